@@ -1,0 +1,47 @@
+# Top-level commands: make test (everything CI runs), make demo, make fuzz, make bench.
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
+BUILD_TYPE ?= RelWithDebInfo
+
+.PHONY: all deps build build-asan test unit e2e fuzz bench demo demo-bootdesk format clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --build build -j $(JOBS)
+
+build-asan: deps
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+
+# Unit and end-to-end tests, the unit tests again under ASan+UBSan, and a short fuzz run.
+test: build build-asan
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE e2e
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+fuzz: deps
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQB_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+bench: build
+	scripts/run-bench.sh build
+
+demo: build
+	scripts/demo.sh livedsk
+
+demo-bootdesk: build
+	scripts/demo.sh bootdesk
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-asan build-fuzz demo

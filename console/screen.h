@@ -1,0 +1,32 @@
+// The settings screen: header, ItemGrid with its caches, help area, legends.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/program.h"
+
+namespace qb {
+
+enum RedrawFlags : uint8_t {
+  REDRAW_HEADER = 0x01,
+  REDRAW_GRID = 0x02,
+  REDRAW_HELP_FRAME = 0x04,
+  REDRAW_HELP_TEXT = 0x08,
+  REDRAW_LEGEND = 0x10,
+  REDRAW_CLEAR_GRID = 0x20,
+  REDRAW_GAP_LEGEND = 0x40,
+};
+
+// Draws the flagged areas in their fixed order.
+void RedrawScreen(Program& p, uint8_t flags);
+void DrawHeader(Program& p);
+void DrawItemGrid(Program& p);
+void DrawHelpFrame(Program& p);
+// Shows text on the help line; nullptr shows the help text of the item under the cursor.
+void ShowHelpLine(Program& p, const char* text);
+void DrawLegend(Program& p);
+// ItemAt of the GridCursor's item index; also kept in CurrentItem.
+Pos FindCurrentItem(Program& p);
+
+}  // namespace qb

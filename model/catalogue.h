@@ -1,0 +1,33 @@
+// The Catalogue of model files, loading and saving the image, and the
+// SelectionFile that remembers the last model file chosen.
+#pragma once
+
+#include <cstdint>
+
+#include "model/model_state.h"
+#include "model/program_kind.h"
+#include "platform/platform.h"
+
+namespace qb {
+
+// File patterns and the SelectionFile name of each program.
+const char* SelectionFileName(ProgramKind kind);
+
+// Fills the Catalogue: CatalogueOk, NoMemory or NoModelFiles.
+uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, ProgramKind kind);
+// Sets ModelFileName from the first entry matching CurrentPrinterName and CurrentModeName.
+void LookUpModelFile(const Catalogue& cat, ModelState& model);
+// Loads ModelFileName whole and validates it: CatalogueOk, NoMemory or ModelFileError.
+uint8_t LoadModelFile(ModelState& model, FileServices& files, ProgramKind kind);
+// Frees the image block.
+void ReleaseModelFile(ModelState& model);
+// Writes the image back over ModelFileName (atomically); false when it could not be written.
+bool SaveModelFile(const ModelState& model, FileServices& files);
+// Reads the SelectionFile into ModelFileName: 2 when read, else 0.
+uint8_t ReadSelectionFile(ModelState& model, FileServices& files, ProgramKind kind);
+// Writes ModelFileName into the SelectionFile (atomically); false when it could not be written.
+bool WriteSelectionFile(const ModelState& model, FileServices& files, ProgramKind kind);
+// Frees the Catalogue table.
+void FreeCatalogue(Catalogue& cat);
+
+}  // namespace qb
