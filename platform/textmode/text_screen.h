@@ -1,0 +1,48 @@
+// The 80 x 25 text-mode screen: one character byte and one attribute byte per
+// cell, and the cursor. Written by the ANSI interpreter and the video BIOS.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qb {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+struct TextCell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+};
+
+class TextScreen {
+ public:
+  TextScreen();
+  // Cell at 0-based column x and row y (clamped into the screen).
+  const TextCell& At(int x, int y) const;
+  TextCell& At(int x, int y);
+  // 1-based column and row, as the programs count them.
+  uint8_t CharAt(int column, int row) const { return At(column - 1, row - 1).ch; }
+  uint8_t AttrAt(int column, int row) const { return At(column - 1, row - 1).attr; }
+  // The raw character bytes of 1-based row (80 bytes).
+  std::string RowBytes(int row) const;
+  // Cursor, 0-based.
+  int cursorX = 0, cursorY = 0;
+  // Cursor shape (start line high byte, end line low byte); bit 5 of the start hides it.
+  uint16_t cursorShape = 0x0607;
+  // Current attribute for text written through the ANSI interpreter.
+  uint8_t attr = 0x07;
+  // Increments whenever any cell changes (for repaint decisions).
+  uint64_t generation = 0;
+  // Clears every cell to a blank with the given attribute.
+  void Clear(uint8_t attribute);
+  // Scrolls rows up by one, blank bottom row.
+  void ScrollUp();
+  // True when the cursor is visible (bit 5 of the start line clear).
+  bool CursorVisible() const { return (cursorShape & 0x2000) == 0; }
+
+ private:
+  TextCell cells_[kScreenRows][kScreenColumns];
+};
+
+}  // namespace qb
