@@ -14,8 +14,7 @@ namespace qb {
 namespace {
 
 // Runs one iconv conversion; returns false at the first unconvertible input byte.
-bool Convert(const char* to, const char* from, std::string_view in, std::string& out,
-             size_t* bad) {
+bool Convert(const char* to, const char* from, std::string_view in, std::string& out, size_t* bad) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   out.clear();

@@ -1,6 +1,7 @@
 // Walks over the ItemChain and the stored items of a model-file image.
 #include "model/model_file.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace qb {
@@ -61,19 +62,37 @@ void ResetToDefaults(ImageView& v) {
   }
 }
 
-// Byte-by-byte scan for a "CBPattern" tag whose itemName equals the item's name.
+// Byte-by-byte scan for a "CBPattern" tag whose itemName equals the item's
+// name. Both texts are compared as NUL-terminated strings; the tag text and
+// the item name are at most 16 bytes, so each comparison reads a bounded run.
 Pos FindPatternRecord(const ImageView& v, Pos item) {
   static constexpr std::string_view kTag = "CBPattern";
+  if (item == kNone) return kNone;
   std::string_view name = ItemNameOf(v, item);
   for (size_t p = 0; p < v.size(); ++p) {
     // The whole record (tag, name and both u32 fields) must lie in the image.
     if (!v.InRange(p, kPatternRecordSize)) break;
     if (v.U8(p) != 'C') continue;
-    if (v.Text(p, v.size()) != kTag) continue;
-    if (v.Text(p + kPatternItemNameOff, v.size()) != name) continue;
+    if (v.Text(p, kNameFieldSize) != kTag) continue;
+    if (v.Text(p + kPatternItemNameOff, kNameFieldSize) != name) continue;
+    bool inside = false;
+    PatternBytesOf(v, static_cast<Pos>(p), &inside);
+    if (!inside) continue;  // pattern bytes outside the file: not a record
     return static_cast<Pos>(p);
   }
   return kNone;
+}
+
+// Pattern bytes of a record, or empty when the record or its data leave the image.
+std::span<const uint8_t> PatternBytesOf(const ImageView& v, Pos record, bool* inside) {
+  if (inside) *inside = false;
+  if (record == kNone || !v.InRange(record, kPatternRecordSize)) return {};
+  uint32_t offset = v.U32(FieldAt(record, kPatternDataOffsetOff)) & 0xFFFF;
+  uint32_t length = v.U32(FieldAt(record, kPatternDataLengthOff)) & 0xFFFF;
+  size_t start = FieldAt(record, offset);
+  if (!v.InRange(start, length)) return {};
+  if (inside) *inside = true;
+  return v.Bytes(start, length);
 }
 
 // Counted form: a length byte then that many bytes, cut to the image.

@@ -2,7 +2,9 @@
 // Every field is read and written in place through an ImageView.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "model/image_view.h"
@@ -63,52 +65,79 @@ inline constexpr uint32_t kPatternDataOffsetOff = 0x20;
 inline constexpr uint32_t kPatternDataLengthOff = 0x24;
 inline constexpr uint32_t kPatternRecordSize = 0x28;
 
+// Absolute offset of a field: computed in size_t so that a field of kNone lies
+// beyond every image (reads give 0, writes are dropped) instead of wrapping
+// round to the start of the file.
+inline size_t FieldAt(Pos base, uint32_t off) {
+  return static_cast<size_t>(base) + off;
+}
+
 // ---- Header fields ----
 inline std::string_view PrinterNameOf(const ImageView& v) {
   return v.Text(kPrinterNameOff, kNameFieldSize);
 }
-inline std::string_view ModeNameOf(const ImageView& v) { return v.Text(kModeNameOff, kNameFieldSize); }
-inline uint16_t ItemCountOf(const ImageView& v) { return v.U16(kItemCountOff); }
+inline std::string_view ModeNameOf(const ImageView& v) {
+  return v.Text(kModeNameOff, kNameFieldSize);
+}
+inline uint16_t ItemCountOf(const ImageView& v) {
+  return v.U16(kItemCountOff);
+}
 inline std::string_view GroupNameOf(const ImageView& v, uint8_t g) {
   return v.Text(kGroupNamesOff + kNameFieldSize * g, kNameFieldSize);
 }
 
 // ---- SettingItem fields ----
-inline uint16_t ItemIdOf(const ImageView& v, Pos item) { return v.U16(item + kItemIdOff); }
-inline std::string_view ItemNameOf(const ImageView& v, Pos item) {
-  return v.Text(item + kItemNameOff, kNameFieldSize);
+inline uint16_t ItemIdOf(const ImageView& v, Pos item) {
+  return v.U16(FieldAt(item, kItemIdOff));
 }
-inline uint8_t GroupOf(const ImageView& v, Pos item) { return v.U8(item + kItemGroupOff); }
-inline uint8_t FlagsOf(const ImageView& v, Pos item) { return v.U8(item + kItemFlagsOff); }
+inline std::string_view ItemNameOf(const ImageView& v, Pos item) {
+  return v.Text(FieldAt(item, kItemNameOff), kNameFieldSize);
+}
+inline uint8_t GroupOf(const ImageView& v, Pos item) {
+  return v.U8(FieldAt(item, kItemGroupOff));
+}
+inline uint8_t FlagsOf(const ImageView& v, Pos item) {
+  return v.U8(FieldAt(item, kItemFlagsOff));
+}
 inline std::string_view KeywordOf(const ImageView& v, Pos item) {
-  return v.Text(item + kItemKeywordOff, kKeywordSize);
+  return v.Text(FieldAt(item, kItemKeywordOff), kKeywordSize);
 }
 inline std::string_view HelpTextOf(const ImageView& v, Pos item) {
-  return v.Text(item + kItemHelpOff, kHelpSize);
+  return v.Text(FieldAt(item, kItemHelpOff), kHelpSize);
 }
-inline uint16_t ValueCountOf(const ImageView& v, Pos item) { return v.U16(item + kValueCountOff); }
+inline uint16_t ValueCountOf(const ImageView& v, Pos item) {
+  return v.U16(FieldAt(item, kValueCountOff));
+}
 inline uint16_t CurrentIndexOf(const ImageView& v, Pos item) {
-  return v.U16(item + kCurrentIndexOff);
+  return v.U16(FieldAt(item, kCurrentIndexOff));
 }
 inline void SetCurrentIndex(ImageView& v, Pos item, uint16_t k) {
-  v.SetU16(item + kCurrentIndexOff, k);
+  v.SetU16(FieldAt(item, kCurrentIndexOff), k);
 }
 inline uint16_t DefaultIndexOf(const ImageView& v, Pos item) {
-  return v.U16(item + kDefaultIndexOff);
+  return v.U16(FieldAt(item, kDefaultIndexOff));
 }
 // True when bit 2 of the item's flags is set.
-inline bool IsListKind(const ImageView& v, Pos item) { return (FlagsOf(v, item) & kListKind) != 0; }
+inline bool IsListKind(const ImageView& v, Pos item) {
+  return (FlagsOf(v, item) & kListKind) != 0;
+}
 
 // ---- Value fields (ValueEntry and ListValue share the first 20 bytes) ----
-inline uint16_t ValueIdOf(const ImageView& v, Pos value) { return v.U16(value + kValueIdOff); }
-inline std::string_view ValueNameOf(const ImageView& v, Pos value) {
-  return v.Text(value + kValueNameOff, kNameFieldSize);
+inline uint16_t ValueIdOf(const ImageView& v, Pos value) {
+  return v.U16(FieldAt(value, kValueIdOff));
 }
-inline uint16_t NextLinkOf(const ImageView& v, Pos value) { return v.U16(value + kNextLinkOff); }
+inline std::string_view ValueNameOf(const ImageView& v, Pos value) {
+  return v.Text(FieldAt(value, kValueNameOff), kNameFieldSize);
+}
+inline uint16_t NextLinkOf(const ImageView& v, Pos value) {
+  return v.U16(FieldAt(value, kNextLinkOff));
+}
 
 // ---- Walks ----
 // The SettingItem at offset 0x144.
-inline Pos FirstItem(const ImageView&) { return kFirstItemOff; }
+inline Pos FirstItem(const ImageView&) {
+  return kFirstItemOff;
+}
 // The ListValue reached by skipping n ListValues from value.
 Pos ListValueAt(const ImageView& v, Pos value, uint32_t n);
 // Value k of the item (ValueEntry or ListValue).
@@ -123,9 +152,12 @@ Pos ItemAt(const ImageView& v, uint32_t n);
 Pos NextStoredItem(const ImageView& v, Pos item);
 // Sets every stored item's currentIndex to its defaultIndex.
 void ResetToDefaults(ImageView& v);
-// Offset of the first CBPatternRecord naming the item, or kNone (records that
-// would reach past the image count as none).
+// Offset of the first CBPatternRecord naming the item, or kNone. A record whose
+// fields or pattern bytes would reach past the image counts as none.
 Pos FindPatternRecord(const ImageView& v, Pos item);
+// The pattern bytes of a record (low 16 bits of dataOffset and dataLength).
+// Empty, with *inside false when given, when they would lie outside the image.
+std::span<const uint8_t> PatternBytesOf(const ImageView& v, Pos record, bool* inside = nullptr);
 
 // ---- Commands in their two forms ----
 // Bytes of a counted-form field: length byte at offset, then the bytes.

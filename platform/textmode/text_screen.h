@@ -10,9 +10,19 @@ namespace qb {
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 
+// How the display system shows a cell, decided when its byte was written.
+enum CellShow : uint8_t {
+  kShowSingle = 0,  // one cell, the byte's code page 437 glyph
+  kShowLead = 1,    // first byte of a GB2312 character (the glyph spans two cells)
+  kShowTrail = 2,   // second byte of a GB2312 character (covered by the lead's glyph)
+  kShowBox = 3,     // part of a frame or separator run: a box line
+  kShowBlank = 4,   // the leftover half of a character that was partly overwritten
+};
+
 struct TextCell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;
+  uint8_t show = kShowSingle;
 };
 
 class TextScreen {

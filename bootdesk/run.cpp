@@ -1,0 +1,72 @@
+// The main program shared by both tools: start-up, the outer navigation loop
+// over NavLevel, and the two ways a run ends.
+#include "bootdesk/run.h"
+
+#include "bootdesk/main_program.h"
+#include "console/dialogs.h"
+#include "console/screen.h"
+#include "console/selection.h"
+#include "console/terminal.h"
+#include "model/catalogue.h"
+
+namespace qb {
+
+// Runs the program on the given platform; returns the exit status (always 0).
+int RunMainProgram(Platform& platform, ProgramKind kind) {
+  Program p(platform, kind);
+  if (!AnsiDriverPresent(p)) {
+    WriteFormat(p.con(), "%s", MessageText(kind, 15));
+    return 0;
+  }
+  StartProgram(p);
+  uint8_t code = RunNavigation(p);
+  if (code != CatalogueOk)
+    ErrorExit(p, code);
+  else
+    QuitExit(p);
+  return 0;
+}
+
+// Start-up after the driver check: break vector, screen, the SelectionFile.
+void StartProgram(Program& p) {
+  HookBreak(p);
+  ScreenStart(p);
+  p.main.NavLevel = ReadSelectionFile(p.model, p.platform.files, p.kind);
+  if (p.main.NavLevel != 0) RedrawScreen(p, REDRAW_HEADER);
+  p.main.ExitMessage = 0;
+  p.main.firstPass = true;
+  p.main.quit = false;
+}
+
+// The outer loop: the selection screen below NavLevel 2, else the settings screen.
+uint8_t RunNavigation(Program& p) {
+  while (!p.main.quit) {
+    if (p.main.NavLevel < 2) {
+      uint8_t r = RunSelection(p, p.main.firstPass);
+      if (r != CatalogueOk) return r;
+      p.main.firstPass = false;
+      continue;
+    }
+    uint8_t r = EnterSettingsScreen(p);
+    if (r != CatalogueOk) return r;
+    RunSettingsKeys(p);
+  }
+  return CatalogueOk;
+}
+
+// Normal end: frees the blocks, ends the screen, prints ExitMessage.
+void QuitExit(Program& p) {
+  if (p.catalogue.CatalogueBuilt) FreeCatalogue(p.catalogue);
+  ReleaseModelFile(p.model);
+  ScreenEnd(p);
+  UnhookBreak(p);
+  if (p.main.ExitMessage != 0) WriteText(p.con(), MessageText(p.kind, p.main.ExitMessage));
+}
+
+// End on a result code: its message, then the break vector back.
+void ErrorExit(Program& p, uint8_t code) {
+  ExitWithMessage(p, code);
+  UnhookBreak(p);
+}
+
+}  // namespace qb

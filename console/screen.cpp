@@ -1,0 +1,319 @@
+// The settings screen: header, ItemGrid with its caches and extent, help area
+// and the two forms of the key legend.
+#include "console/screen.h"
+
+#include <string>
+
+#include "console/terminal.h"
+#include "model/gb2312.h"
+#include "model/model_file.h"
+
+namespace qb {
+
+namespace {
+
+constexpr const char* kRed = "\x1b[31m";
+constexpr const char* kYellow = "\x1b[33m";
+constexpr const char* kCyan = "\x1b[36m";
+constexpr const char* kWhite = "\x1b[37m";
+
+// Name and value columns of the left (entries 0, 1) and right (2, 3) grid column.
+constexpr uint8_t kGridColumns[4] = {3, 20, 40, 57};
+constexpr int kSlotsPerPage = 28;
+constexpr int kRowsPerColumn = 14;
+constexpr int kFirstGridRow = 4;
+constexpr int kLastGridRow = 17;
+constexpr int kNameCells = 15;
+// Last column of a slot's value field: 36 (left) or 73 (right).
+constexpr uint16_t kSlotEnd[2] = {36, 73};
+constexpr int kBlankFillCells = 35;
+
+// True when bytes i and i + 1 of text form one GB2312 character (two cells).
+bool IsGbPair(std::string_view text, size_t i) {
+  if (i + 1 >= text.size()) return false;
+  uint8_t lead = static_cast<uint8_t>(text[i]);
+  uint8_t trail = static_cast<uint8_t>(text[i + 1]);
+  return lead >= 0xA1 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE;
+}
+
+// Number of leading bytes of text that fit in cells without halving a character.
+size_t FittingBytes(std::string_view text, size_t cells) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t width = IsGbPair(text, i) ? 2 : 1;
+    if (i + width > cells) break;
+    i += width;
+  }
+  return i;
+}
+
+// Writes count blanks.
+void WriteBlanks(ConsoleServices& con, size_t count) {
+  if (count > 0) WriteText(con, std::string(count, ' '));
+}
+
+// An 80-byte rule of 0xCD; the 80th column moves the cursor to the next row.
+void WriteSeparator(ConsoleServices& con) {
+  WriteText(con, std::string(80, '\xCD'));
+}
+
+// Grid column (0 left, 1 right) and screen row of slot s.
+int GridColumnOf(int slot) {
+  return slot / kRowsPerColumn;
+}
+uint16_t RowOf(int slot) {
+  return static_cast<uint16_t>(kFirstGridRow + slot % kRowsPerColumn);
+}
+
+// The item's name in its 15 cells, then the colon; red for an emphasised item.
+void DrawSlotName(Program& p, const ImageView& v, int slot, Pos item) {
+  ConsoleServices& con = p.con();
+  int gc = GridColumnOf(slot);
+  std::string_view name = ItemNameOf(v, item);
+  size_t n = FittingBytes(name, kNameCells);
+  bool red = (FlagsOf(v, item) & kEmphasised) != 0;
+  MoveCursor(con, kGridColumns[2 * gc], RowOf(slot));
+  if (red) WriteText(con, kRed);
+  WriteText(con, name.substr(0, n));
+  if (red) WriteText(con, kWhite);
+  // The padding is written in white so that the cursor highlight shows no colour.
+  WriteBlanks(con, kNameCells - n);
+  WriteText(con, ":");
+}
+
+// The value field: one blank and the value's name, padded to the end of the slot.
+void DrawSlotValue(Program& p, const ImageView& v, int slot, Pos value) {
+  ConsoleServices& con = p.con();
+  int gc = GridColumnOf(slot);
+  uint16_t start = static_cast<uint16_t>(kGridColumns[2 * gc + 1] - 1);
+  size_t cells = kSlotEnd[gc] - start + 1 - 1;  // after the leading blank
+  std::string_view name = ValueNameOf(v, value);
+  size_t n = FittingBytes(name, cells);
+  MoveCursor(con, start, RowOf(slot));
+  WriteText(con, " ");
+  WriteText(con, name.substr(0, n));
+  WriteBlanks(con, cells - n);
+}
+
+// Writes the slot's name and value where they differ from what the caches say.
+void DrawSlot(Program& p, const ImageView& v, int slot, int index, Pos item) {
+  ScreenState& s = p.screen;
+  uint16_t id = ItemIdOf(v, item);
+  if (s.NameCache[index] != id) {
+    s.ValueCache[index] = 0xFFFF;
+    s.NameCache[index] = id;
+    DrawSlotName(p, v, slot, item);
+  }
+  Pos value = CurrentValueOf(v, item);
+  uint16_t valueId = ValueIdOf(v, value);
+  if (s.ValueCache[index] != valueId) {
+    s.ValueCache[index] = valueId;
+    DrawSlotValue(p, v, slot, value);
+  }
+}
+
+// Blanks columns 2-36 or 39-73 of an empty slot.
+void BlankSlot(Program& p, int slot) {
+  MoveCursor(p.con(), kGridColumns[2 * GridColumnOf(slot)] - 1, RowOf(slot));
+  WriteBlanks(p.con(), kBlankFillCells);
+}
+
+// Index of the last item reached counting on from item (at index), 56 when
+// the item at index 55 still has a successor.
+uint8_t CountOn(const ImageView& v, Pos item, int index) {
+  while (index < 55) {
+    Pos next = NextItem(v, item);
+    if (next == kNone) return static_cast<uint8_t>(index);
+    item = next;
+    ++index;
+  }
+  return NextItem(v, item) != kNone ? 56 : 55;
+}
+
+// Writes a white text at a column of a legend row.
+void WhiteAt(ConsoleServices& con, uint16_t column, uint16_t row, const char* text) {
+  MoveCursor(con, column, row);
+  WriteText(con, text);
+}
+
+// Erases both legend rows and leaves the cursor at the start of row 23.
+void ClearLegendRows(ConsoleServices& con) {
+  WriteText(con, "\x1b[23;1H\x1b[K\x1b[24;1H\x1b[K\x1b[23;1H");
+}
+
+// The legend while the PickList is open.
+void DrawPickLegend(Program& p) {
+  ConsoleServices& con = p.con();
+  WriteText(con, kYellow);
+  WriteFormat(con, "%-3s:%26s :", Gb("回车"), "ESC");
+  WriteText(con, kWhite);
+  WhiteAt(con, 6, 23, Gb("选择条目"));
+  WhiteAt(con, 34, 23, Gb("条目"));
+  Pos item = p.screen.CurrentItem;
+  if (item != kNone && ValueCountOf(p.image(), item) >= 14) {
+    MoveCursor(con, 46, 23);
+    WriteText(con, kYellow);
+    WriteFormat(con, "%-3s:%17s :", Gb("上"), Gb("下"));
+    WriteText(con, kWhite);
+    WhiteAt(con, 51, 23, Gb("后"));
+    WhiteAt(con, 70, 23, Gb("前"));
+  }
+}
+
+// The legend of the settings screen's commands.
+void DrawCommandLegend(Program& p) {
+  ConsoleServices& con = p.con();
+  bool live = p.kind == ProgramKind::Livedsk;
+  WriteText(con, kYellow);
+  if (live)
+    WriteFormat(con, "%-3s:%13s:%11s:%12s:%18s:", "F1", "F2", "F3", "F4", "F5");
+  else
+    WriteFormat(con, "%-3s:%13s:%11s:%12s:", "F1", "F2", "F3", "F4");
+  WriteText(con, kWhite);
+  WhiteAt(con, 5, 23, Gb("执行"));
+  WhiteAt(con, 19, 23, Gb("退出"));
+  WhiteAt(con, 31, 23, Gb("缺省"));
+  WhiteAt(con, 44, 23, Gb("改变接口"));
+  if (live) WhiteAt(con, 63, 23, Gb("排纸"));
+
+  MoveCursor(con, 1, 24);
+  WriteText(con, kYellow);
+  WriteFormat(con, "%-3s:%13s:", "F10", Gb("回车"));
+  WriteText(con, kWhite);
+  WhiteAt(con, 5, 24, Gb("前"));
+  WhiteAt(con, 19, 24, Gb("选择条目"));
+  if (p.screen.LastItemIndex >= 28) {
+    MoveCursor(con, 41, 24);
+    WriteText(con, kYellow);
+    WriteFormat(con, "%s:%16s:", Gb("上"), Gb("下"));
+    WriteText(con, kWhite);
+    WhiteAt(con, 44, 24, Gb("后"));
+    WhiteAt(con, 63, 24, Gb("前"));
+  }
+}
+
+}  // namespace
+
+// Draws the flagged areas in their fixed order.
+void RedrawScreen(Program& p, uint8_t flags) {
+  if (flags & REDRAW_CLEAR_GRID) {
+    for (uint16_t row = kFirstGridRow; row <= kLastGridRow; ++row) {
+      MoveCursor(p.con(), 1, row);
+      WriteText(p.con(), "\x1b[K");
+    }
+  }
+  if (flags & REDRAW_HEADER) DrawHeader(p);
+  if (flags & REDRAW_GRID) DrawItemGrid(p);
+  if (flags & REDRAW_HELP_FRAME) DrawHelpFrame(p);
+  if (flags & REDRAW_HELP_TEXT) ShowHelpLine(p, nullptr);
+  if (flags & REDRAW_LEGEND) DrawLegend(p);
+}
+
+// Title line, labels line, separator, then the printer, mode and interface names.
+void DrawHeader(Program& p) {
+  ConsoleServices& con = p.con();
+  const char* title = Gb(p.kind == ProgramKind::Livedsk ? "打印机设置工具" : "打印机启动工具");
+  int pad = (80 - static_cast<int>(std::string_view(title).size())) / 2;
+  WriteText(con, "\x1b[1;1H\x1b[K");
+  WriteText(con, kWhite);
+  WriteFormat(con, "%*s%s\n", pad, "", title);
+  WriteFormat(con, "%36s:%19s:%15s:\n", Gb("打印机"), Gb("模式"), Gb("接口"));
+  WriteText(con, kCyan);
+  WriteSeparator(con);
+  MoveCursor(con, 38, 2);
+  WriteText(con, p.model.CurrentPrinterName);
+  MoveCursor(con, 58, 2);
+  WriteText(con, p.model.CurrentModeName);
+  MoveCursor(con, 74, 2);
+  WriteText(con, p.output.InterfaceName);
+  WriteText(con, kWhite);
+}
+
+// The page of the ItemChain under the GridCursor, writing only what changed,
+// then the grid extent.
+void DrawItemGrid(Program& p) {
+  ImageView v = p.image();
+  if (v.size() == 0) return;
+  ScreenState& s = p.screen;
+  Pos item = kNone;
+  if (s.cursor.page == 1) {
+    item = ItemAt(v, kSlotsPerPage);
+    if (item == kNone) s.cursor.page = 0;  // the chain has shrunk to one page
+  }
+  if (s.cursor.page == 0) item = FirstItem(v);
+  const int base = kSlotsPerPage * s.cursor.page;
+
+  int lastSlot = 0;
+  Pos after = kNone;
+  for (int slot = 0; slot < kSlotsPerPage; ++slot) {
+    DrawSlot(p, v, slot, base + slot, item);
+    lastSlot = slot;
+    after = NextItem(v, item);
+    if (after == kNone) break;
+    item = after;
+  }
+  for (int slot = lastSlot + 1; slot < kSlotsPerPage; ++slot) BlankSlot(p, slot);
+
+  bool more = lastSlot == kSlotsPerPage - 1 && after != kNone;
+  if (s.cursor.page == 0) {
+    s.PageLastSlot = static_cast<uint8_t>(lastSlot);
+    s.SecondPageExists = more ? 1 : 0;
+    s.LastItemIndex = more ? CountOn(v, after, kSlotsPerPage) : static_cast<uint8_t>(lastSlot);
+  } else {
+    s.LastItemIndex = more ? 56 : static_cast<uint8_t>(kSlotsPerPage + lastSlot);
+    int slotOfLast = s.LastItemIndex - kSlotsPerPage;
+    s.PageLastSlot = static_cast<uint8_t>(slotOfLast > 27 ? 27 : slotOfLast);
+  }
+}
+
+// Separators of rows 18 and 22 and the "help" label of row 19.
+void DrawHelpFrame(Program& p) {
+  ConsoleServices& con = p.con();
+  WriteText(con, kCyan);
+  WriteText(con, "\x1b[18;1H");
+  WriteSeparator(con);
+  MoveCursor(con, 1, 19);
+  WriteText(con, kYellow);
+  WriteFormat(con, "%-5s:\n", Gb("帮助"));
+  WriteText(con, kCyan);
+  MoveCursor(con, 1, 22);
+  WriteSeparator(con);
+  WriteText(con, kWhite);
+}
+
+// Erases rows 20 and 21 and writes the text, or the current item's help.
+void ShowHelpLine(Program& p, const char* text) {
+  ConsoleServices& con = p.con();
+  WriteText(con, "\x1b[20;1H\x1b[K\x1b[21;1H\x1b[K");
+  std::string_view shown;
+  if (text != nullptr) {
+    shown = text;
+  } else {
+    Pos item = FindCurrentItem(p);
+    if (item != kNone) shown = HelpTextOf(p.image(), item);
+  }
+  WriteText(con, "\x1b[20;1H");
+  WriteText(con, shown);
+}
+
+// The command legend, or the PickList legend while the cursor column is odd.
+void DrawLegend(Program& p) {
+  ClearLegendRows(p.con());
+  if (p.screen.cursor.column & 1)
+    DrawPickLegend(p);
+  else
+    DrawCommandLegend(p);
+}
+
+// ItemAt of the GridCursor's item index; also kept in CurrentItem.
+Pos FindCurrentItem(Program& p) {
+  ImageView v = p.image();
+  const GridCursor& c = p.screen.cursor;
+  Pos item = kNone;
+  if (v.size() != 0)
+    item = ItemAt(v, c.row + kRowsPerColumn * (c.column / 2) + kSlotsPerPage * c.page);
+  p.screen.CurrentItem = item;
+  return item;
+}
+
+}  // namespace qb

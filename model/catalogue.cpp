@@ -1,0 +1,183 @@
+// The Catalogue of model files in the current directory, loading and saving
+// the ModelFile image, and the SelectionFile holding the last model chosen.
+#include "model/catalogue.h"
+
+#include <cstring>
+#include <new>
+
+#include "model/validate.h"
+
+namespace qb {
+namespace {
+
+// The name fields are 16 bytes; a name without a NUL fills the whole field.
+constexpr size_t kNameField = 16;
+
+// The model-file patterns of a program, in Catalogue order (nullptr ends).
+const char* const* PatternsOf(ProgramKind kind) {
+  static const char* const kBootdesk[] = {"*.STA", "*.GAP", nullptr};
+  static const char* const kLivedsk[] = {"*.STE", nullptr};
+  return kind == ProgramKind::Bootdesk ? kBootdesk : kLivedsk;
+}
+
+// A 16-byte name field as a NUL-terminated string (at most 16 characters).
+struct FieldName {
+  char text[kNameField + 1];
+  explicit FieldName(const char (&field)[kNameField]) {
+    size_t n = strnlen(field, kNameField);
+    memcpy(text, field, n);
+    text[n] = '\0';
+  }
+};
+
+// Reads until count bytes arrived or the stream ends; the number read.
+size_t ReadFully(FileServices& files, int handle, uint8_t* buffer, size_t count) {
+  size_t got = 0;
+  while (got < count) {
+    size_t n = files.Read(handle, buffer + got, count - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+// Number of files matching pattern (find-first, then find-next until none).
+size_t CountMatches(FileServices& files, const char* pattern) {
+  char found[13];
+  if (!files.FindFirst(pattern, found)) return 0;
+  size_t count = 1;
+  while (files.FindNext(found)) ++count;
+  return count;
+}
+
+// Fills one entry from a found file: its name, then each name field that is
+// read whole. A file that does not open, or ends inside a field, leaves that
+// field (and those after it) zero-filled.
+void FillEntry(CatalogueEntry& entry, FileServices& files, const char* found) {
+  strncpy(entry.fileName, found, sizeof entry.fileName - 1);
+  int handle = files.OpenRead(found);
+  if (handle < 0) return;
+  uint8_t field[kNameField];
+  if (ReadFully(files, handle, field, kNameField) == kNameField) {
+    memcpy(entry.printerName, field, kNameField);
+    if (ReadFully(files, handle, field, kNameField) == kNameField)
+      memcpy(entry.modeName, field, kNameField);
+  }
+  files.Close(handle);
+}
+
+// Fills up to count entries from next on with the files matching pattern;
+// returns how many were filled (fewer when files vanished since counting).
+size_t FillGroup(Catalogue& cat, size_t next, size_t count, FileServices& files,
+                 const char* pattern) {
+  char found[13];
+  if (count == 0 || !files.FindFirst(pattern, found)) return 0;
+  size_t filled = 0;
+  while (true) {
+    FillEntry(cat.entries[next + filled], files, found);
+    if (++filled == count || !files.FindNext(found)) break;
+  }
+  return filled;
+}
+
+}  // namespace
+
+// The SelectionFile of each program.
+const char* SelectionFileName(ProgramKind kind) {
+  return kind == ProgramKind::Bootdesk ? "BOOTDESK.DEF" : "LIVEDSK.DEF";
+}
+
+uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, ProgramKind kind) {
+  const char* const* patterns = PatternsOf(kind);
+  size_t counts[2] = {0, 0};
+  size_t total = 0;
+  for (int g = 0; patterns[g]; ++g) {
+    counts[g] = CountMatches(files, patterns[g]);
+    if (g == 0 && counts[0] == 0) return NoModelFiles;
+    total += counts[g];
+  }
+  try {
+    cat.entries.assign(total, CatalogueEntry{});
+  } catch (const std::bad_alloc&) {
+    cat.entries.clear();
+    return NoMemory;
+  }
+  cat.CatalogueBuilt = true;
+  size_t filled = 0;
+  for (int g = 0; patterns[g]; ++g) filled += FillGroup(cat, filled, counts[g], files, patterns[g]);
+  cat.entries.resize(filled);  // only entries that name a file found
+  return CatalogueOk;
+}
+
+void LookUpModelFile(const Catalogue& cat, ModelState& model) {
+  FieldName printer(model.CurrentPrinterName);
+  FieldName mode(model.CurrentModeName);
+  for (const CatalogueEntry& entry : cat.entries) {
+    if (strcmp(FieldName(entry.printerName).text, printer.text) != 0) continue;
+    if (strcmp(FieldName(entry.modeName).text, mode.text) != 0) continue;
+    memset(model.ModelFileName, 0, sizeof model.ModelFileName);
+    memcpy(model.ModelFileName, entry.fileName, strnlen(entry.fileName, kNameField));
+    return;
+  }
+}
+
+uint8_t LoadModelFile(ModelState& model, FileServices& files, ProgramKind kind) {
+  ReleaseModelFile(model);
+  int handle = files.OpenRead(FieldName(model.ModelFileName).text);
+  if (handle < 0) return ModelFileError;
+  long size = files.FileSize(handle);
+  // Files of 64 KiB or more do not fit the u16 size and are never loaded in part.
+  if (size <= 0 || static_cast<unsigned long>(size) > kMaxModelFileSize) {
+    files.Close(handle);
+    return ModelFileError;
+  }
+  std::vector<uint8_t> block;
+  try {
+    block.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    files.Close(handle);
+    return NoMemory;
+  }
+  size_t got = ReadFully(files, handle, block.data(), block.size());
+  files.Close(handle);
+  if (got != block.size()) return ModelFileError;
+  if (!ValidateModelImage(ImageView(block.data(), block.size()), kind)) return ModelFileError;
+  model.image = std::move(block);
+  model.loaded = true;
+  return CatalogueOk;
+}
+
+void ReleaseModelFile(ModelState& model) {
+  std::vector<uint8_t>().swap(model.image);
+  model.loaded = false;
+}
+
+bool SaveModelFile(const ModelState& model, FileServices& files) {
+  if (!model.loaded || model.image.empty() || model.image.size() > kMaxModelFileSize) return false;
+  return files.ReplaceFile(FieldName(model.ModelFileName).text, model.image.data(),
+                           model.image.size());
+}
+
+uint8_t ReadSelectionFile(ModelState& model, FileServices& files, ProgramKind kind) {
+  int handle = files.OpenRead(SelectionFileName(kind));
+  if (handle < 0) return 0;
+  uint8_t name[kNameField];
+  size_t got = ReadFully(files, handle, name, kNameField);
+  files.Close(handle);
+  if (got != kNameField) return 0;  // a short SelectionFile counts as absent
+  memcpy(model.ModelFileName, name, kNameField);
+  return 2;
+}
+
+bool WriteSelectionFile(const ModelState& model, FileServices& files, ProgramKind kind) {
+  return files.ReplaceFile(SelectionFileName(kind),
+                           reinterpret_cast<const uint8_t*>(model.ModelFileName),
+                           sizeof model.ModelFileName);
+}
+
+void FreeCatalogue(Catalogue& cat) {
+  std::vector<CatalogueEntry>().swap(cat.entries);
+  cat.CatalogueBuilt = false;
+}
+
+}  // namespace qb

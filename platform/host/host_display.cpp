@@ -1,0 +1,234 @@
+// Painting the text-mode screen on the terminal with ncursesw.
+#include "platform/host/host_display.h"
+
+#include <langinfo.h>
+#include <term.h>
+
+#include <cstring>
+#include <cwchar>
+
+#include "platform/textmode/cell_glyph.h"
+
+namespace qb {
+
+namespace {
+
+constexpr int kEscDelayMs = 25;
+
+// PC colour numbers (blue = 1, red = 4) to curses colours.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// A terminfo string, or "" when the terminal has none.
+std::string Cap(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
+}
+
+// True when two cells would be painted alike.
+bool SameCell(const TextCell& a, const TextCell& b) {
+  return a.ch == b.ch && a.attr == b.attr && a.show == b.show;
+}
+
+// The wide line-drawing character for a double-line box byte.
+const cchar_t* WideBox(uint8_t ch) {
+  switch (ch) {
+    case 0xC9:
+      return WACS_D_ULCORNER;
+    case 0xBB:
+      return WACS_D_URCORNER;
+    case 0xC8:
+      return WACS_D_LLCORNER;
+    case 0xBC:
+      return WACS_D_LRCORNER;
+    case 0xBA:
+      return WACS_D_VLINE;
+    default:
+      return WACS_D_HLINE;
+  }
+}
+
+}  // namespace
+
+HostDisplay::~HostDisplay() {
+  Stop();
+}
+
+// newterm on the streams, colours, keypad, no echo, 25 ms Esc delay.
+bool HostDisplay::Start(FILE* out, FILE* in) {
+  if (screen_) return true;
+  screen_ = newterm(nullptr, out, in);
+  if (!screen_) return false;
+  set_term(screen_);
+  stdscr_ = stdscr;
+  set_escdelay(kEscDelayMs);
+  noecho();
+  nonl();
+  cbreak();
+  keypad(stdscr_, TRUE);
+  meta(stdscr_, TRUE);
+  intrflush(stdscr_, FALSE);
+  leaveok(stdscr_, FALSE);
+  scrollok(stdscr_, FALSE);
+  curs_set(0);
+  if (has_colors()) {
+    start_color();
+    colours16_ = COLORS >= 16;
+  }
+  const char* codeset = nl_langinfo(CODESET);
+  unicodeBoxes_ = codeset && std::strcmp(codeset, "UTF-8") == 0;
+  pairs_.fill(0);
+  nextPair_ = 1;
+  valid_ = false;
+  tooSmall_ = false;
+  return true;
+}
+
+// endwin puts back the terminal modes saved by newterm.
+void HostDisplay::Stop() {
+  if (!screen_) return;
+  set_term(screen_);
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+  stdscr_ = nullptr;
+}
+
+void HostDisplay::Invalidate() {
+  valid_ = false;
+}
+
+void HostDisplay::Bell() {
+  if (screen_) beep();
+}
+
+// raw() keeps Ctrl-C and friends as characters; cbreak() gives them back as signals.
+void HostDisplay::SetRaw(bool rawMode) {
+  if (!screen_) return;
+  set_term(screen_);
+  if (rawMode) {
+    raw();
+  } else {
+    noraw();
+    cbreak();
+  }
+}
+
+std::string HostDisplay::ResetBytes() const {
+  return Cap("sgr0") + Cap("cnorm") + Cap("rmkx") + Cap("rmcup");
+}
+
+std::string HostDisplay::ClearBytes() const {
+  std::string clear = Cap("clear");
+  return clear.empty() ? std::string("\x1b[H\x1b[2J") : clear;
+}
+
+// A colour pair for an attribute byte, allocated on first use.
+short HostDisplay::PairFor(uint8_t attr) {
+  uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
+  uint8_t key = colours16_ ? attr : static_cast<uint8_t>(((bg & 7) << 4) | (fg & 7));
+  if (pairs_[key]) return pairs_[key];
+  if (nextPair_ >= COLOR_PAIRS) return 0;
+  short f = kCursesColour[fg & 7], b = kCursesColour[bg & 7];
+  if (colours16_) {
+    if (fg & 8) f = static_cast<short>(f + 8);
+    if (bg & 8) b = static_cast<short>(b + 8);
+  }
+  short pair = static_cast<short>(nextPair_++);
+  init_pair(pair, f, b);
+  pairs_[key] = pair;
+  return pair;
+}
+
+// Curses attributes of an attribute byte: its pair, bold for bright
+// foregrounds where only 8 colours exist, reverse where there are none.
+attr_t HostDisplay::AttrsFor(uint8_t attr, short* pair) {
+  *pair = 0;
+  attr_t a = A_NORMAL;
+  if (!has_colors()) {
+    if (attr & 0x70) a |= A_REVERSE;
+    if (attr & 0x08) a |= A_BOLD;
+    return a;
+  }
+  *pair = PairFor(attr);
+  if (!colours16_ && (attr & 0x08)) a |= A_BOLD;
+  if (*pair == 0 && (attr & 0x70)) a |= A_REVERSE;
+  return a;
+}
+
+// Paints one cell (a wide character covers the next cell too).
+void HostDisplay::PaintCell(const TextScreen& screen, int x, int y) {
+  CellGlyph g = GlyphAt(screen, x, y);
+  if (g.width == 0) return;
+  short pair = 0;
+  attr_t a = AttrsFor(screen.At(x, y).attr, &pair);
+  cchar_t cc;
+  wchar_t text[2] = {static_cast<wchar_t>(g.code), 0};
+  if (g.box && !unicodeBoxes_) {
+    wchar_t box[CCHARW_MAX + 1] = {};
+    attr_t ignored = 0;
+    short ignoredPair = 0;
+    getcchar(WideBox(screen.At(x, y).ch), box, &ignored, &ignoredPair, nullptr);
+    setcchar(&cc, box, a, pair, nullptr);
+  } else {
+    setcchar(&cc, text, a, pair, nullptr);
+  }
+  mvwadd_wch(stdscr_, y, x, &cc);
+}
+
+// Paints every cell that changed, or whose neighbour changed (a wide
+// character may have appeared or gone beside it).
+void HostDisplay::PaintCells(const TextScreen& screen) {
+  bool changed[kScreenRows][kScreenColumns];
+  for (int y = 0; y < kScreenRows; ++y)
+    for (int x = 0; x < kScreenColumns; ++x)
+      changed[y][x] = !valid_ || !SameCell(shadow_[y][x], screen.At(x, y));
+  for (int y = 0; y < kScreenRows; ++y) {
+    for (int x = 0; x < kScreenColumns; ++x) {
+      bool dirty = changed[y][x] || (x > 0 && changed[y][x - 1]) ||
+                   (x + 1 < kScreenColumns && changed[y][x + 1]);
+      if (dirty) PaintCell(screen, x, y);
+    }
+  }
+  for (int y = 0; y < kScreenRows; ++y)
+    for (int x = 0; x < kScreenColumns; ++x) shadow_[y][x] = screen.At(x, y);
+  valid_ = true;
+}
+
+// The notice shown while the terminal is smaller than the screen.
+void HostDisplay::ShowTooSmall() {
+  werase(stdscr_);
+  mvwprintw(stdscr_, 0, 0, "Terminal too small: %d x %d.", COLS, LINES);
+  mvwprintw(stdscr_, 1, 0, "Please make it at least %d x %d.", kScreenColumns, kScreenRows);
+  curs_set(0);
+  tooSmall_ = true;
+  valid_ = false;
+}
+
+// Brings the terminal up to date with the screen.
+void HostDisplay::Paint(const TextScreen& screen) {
+  if (!screen_) return;
+  set_term(screen_);
+  if (COLS < kScreenColumns || LINES < kScreenRows) {
+    ShowTooSmall();
+    wrefresh(stdscr_);
+    return;
+  }
+  if (tooSmall_ || !valid_) {
+    werase(stdscr_);
+    clearok(stdscr_, TRUE);
+    tooSmall_ = false;
+    valid_ = false;
+  }
+  PaintCells(screen);
+  if (screen.CursorVisible()) {
+    curs_set(1);
+    wmove(stdscr_, screen.cursorY, screen.cursorX);
+  } else {
+    curs_set(0);
+  }
+  wrefresh(stdscr_);
+}
+
+}  // namespace qb

@@ -1,0 +1,64 @@
+// The display system: paints the text-mode screen on a real terminal with
+// ncursesw (GB2312 characters as wide characters, box runs as line drawing,
+// other bytes as code page 437 glyphs, PC colours), repainting only the
+// cells that changed since the last paint.
+#pragma once
+
+#include <curses.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/textmode/text_screen.h"
+
+namespace qb {
+
+class HostDisplay {
+ public:
+  HostDisplay() = default;
+  ~HostDisplay();
+  HostDisplay(const HostDisplay&) = delete;
+  HostDisplay& operator=(const HostDisplay&) = delete;
+
+  // Starts ncurses on the terminal behind the streams; false when it cannot.
+  bool Start(FILE* out, FILE* in);
+  // Ends ncurses; the terminal is back in the mode it had at Start.
+  void Stop();
+  bool Active() const { return screen_ != nullptr; }
+  // Paints what changed since the last paint, places the cursor, refreshes.
+  void Paint(const TextScreen& screen);
+  // The next paint redraws everything (Ctrl-L, resize).
+  void Invalidate();
+  // Sounds the terminal bell at the next refresh.
+  void Bell();
+  // Raw mode (no signal keys) or the terminal's normal signal keys.
+  void SetRaw(bool rawMode);
+  // The window keys are read from.
+  WINDOW* Window() const { return stdscr_; }
+  // Bytes that put the terminal's screen back (attributes, cursor, keypad,
+  // alternate screen), for the signal handlers.
+  std::string ResetBytes() const;
+  // Bytes that clear the terminal and home its cursor.
+  std::string ClearBytes() const;
+
+ private:
+  void PaintCells(const TextScreen& screen);
+  void PaintCell(const TextScreen& screen, int x, int y);
+  void ShowTooSmall();
+  short PairFor(uint8_t attr);
+  attr_t AttrsFor(uint8_t attr, short* pair);
+
+  SCREEN* screen_ = nullptr;
+  WINDOW* stdscr_ = nullptr;
+  bool valid_ = false;     // the terminal shows what shadow_ holds
+  bool tooSmall_ = false;  // the size notice is on the terminal
+  bool colours16_ = false;
+  bool unicodeBoxes_ = true;
+  int nextPair_ = 1;
+  std::array<short, 256> pairs_{};
+  TextCell shadow_[kScreenRows][kScreenColumns];
+};
+
+}  // namespace qb

@@ -1,0 +1,178 @@
+// The Linux output ports over the port table.
+#include "platform/host/host_ports.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include "platform/host/host_files.h"
+#include "platform/host/port_targets.h"
+
+namespace qb {
+
+namespace {
+
+constexpr uint16_t kFirstHandle = 5;  // 0-4 are the DOS standard handles
+constexpr uint8_t kPrintOk = kStatusNotBusy | kStatusSelected;
+
+// Writes to a closed pipe or socket must fail, not end the program.
+void IgnoreSigpipe() {
+  struct sigaction old {};
+  if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    sigaction(SIGPIPE, &ign, nullptr);
+  }
+}
+
+// The name of an entry of dir that equals name without regard to case, or name itself.
+std::string RealName(const std::string& dir, const std::string& name) {
+  struct stat st;
+  if (lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+  std::string found = name;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (strcasecmp(e->d_name, name.c_str()) == 0) {
+        found = e->d_name;
+        break;
+      }
+    }
+    closedir(d);
+  }
+  return found;
+}
+
+// The serial-port number of "COM1".."COM9" (any case), or 0.
+int ComNumberOf(const char* name) {
+  if (!name || strlen(name) != 4 || strncasecmp(name, "COM", 3) != 0) return 0;
+  return name[3] >= '1' && name[3] <= '9' ? name[3] - '0' : 0;
+}
+
+}  // namespace
+
+std::string ResolveDataPath(const std::string& dosPath) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : dosPath + "\\") {
+    if (c == '\\' || c == '/') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  std::string path = ".";
+  for (const std::string& p : parts) {
+    if (p.empty() || p == "." || p == ".." || IsDosDeviceName(p)) return {};
+    path += "/" + RealName(path, p);
+  }
+  return path;
+}
+
+HostPorts::HostPorts(PortTable table, PortLimits limits)
+    : table_(std::move(table)), limits_(limits) {
+  IgnoreSigpipe();
+}
+
+HostPorts::~HostPorts() = default;
+
+OpenTarget* HostPorts::PrinterJob(uint8_t lpt, uint8_t* status) {
+  if (auto it = jobs_.find(lpt); it != jobs_.end()) {
+    *status = it->second->sink->Failed() ? kStatusIoError : kPrintOk;
+    return it->second.get();
+  }
+  auto entry = table_.lpt.find(lpt + 1);
+  if (entry == table_.lpt.end()) {
+    *status = kStatusIoError;  // no such port: busy
+    return nullptr;
+  }
+  auto job = OpenPrinterTarget(entry->second, limits_, counters_, status);
+  if (!job) return nullptr;
+  OpenTarget* raw = job.get();
+  jobs_[lpt] = std::move(job);
+  return raw;
+}
+
+// Not busy when the port's target opens and reports itself fit; the target
+// stays open for the job that follows until PrinterFinish.
+uint8_t HostPorts::PrinterStatus(uint8_t lpt) {
+  uint8_t status = 0;
+  PrinterJob(lpt, &status);
+  return status;
+}
+
+uint8_t HostPorts::PrinterPrint(uint8_t lpt, uint8_t byte) {
+  uint8_t status = 0;
+  OpenTarget* job = PrinterJob(lpt, &status);
+  if (!job) return static_cast<uint8_t>(status | kStatusTimeOut);
+  if (!job->sink->Append(&byte, 1)) return job->sink->Stalled() ? kStatusTimeOut : kStatusIoError;
+  return kPrintOk;
+}
+
+bool HostPorts::PrinterFinish(uint8_t lpt) {
+  auto it = jobs_.find(lpt);
+  if (it == jobs_.end()) return true;  // nothing was opened, nothing is owed
+  bool ok = FinishTarget(*it->second);
+  jobs_.erase(it);
+  return ok;
+}
+
+uint16_t HostPorts::AddHandle(std::unique_ptr<OpenTarget> target) {
+  uint16_t h = kFirstHandle;
+  while (handles_.count(h)) ++h;
+  handles_[h] = std::move(target);
+  return h;
+}
+
+uint16_t HostPorts::OpenDevice(const char* deviceName) {
+  auto entry = table_.com.find(ComNumberOf(deviceName));
+  if (entry == table_.com.end()) return 0;
+  auto target = OpenSerialTarget(entry->second, limits_, counters_);
+  return target ? AddHandle(std::move(target)) : 0;
+}
+
+uint16_t HostPorts::CreateFile(const char* path) {
+  std::string real = ResolveDataPath(path ? path : "");
+  if (real.empty()) return 0;
+  auto target = CreateDataFile(real, limits_, counters_);
+  return target ? AddHandle(std::move(target)) : 0;
+}
+
+uint8_t HostPorts::OutputStatus(uint16_t handle) {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? 0x00 : TargetOutputStatus(*it->second);
+}
+
+long HostPorts::Write(uint16_t handle, const uint8_t* bytes, size_t count) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return -1;
+  if (!it->second->sink->Append(bytes, count)) return -1;
+  return static_cast<long>(count);
+}
+
+bool HostPorts::Close(uint16_t handle) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return false;
+  bool ok = FinishTarget(*it->second);
+  handles_.erase(it);
+  return ok;
+}
+
+void HostPorts::RemoveFile(const char* path) {
+  std::string real = ResolveDataPath(path ? path : "");
+  struct stat st;
+  if (!real.empty() && lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(real.c_str());
+}
+
+// No resident program answers on Linux: AX comes back unchanged.
+uint16_t HostPorts::Multiplex(uint16_t ax, uint8_t, uint8_t*) {
+  return ax;
+}
+
+}  // namespace qb

@@ -1,0 +1,54 @@
+// The Linux output ports: parallel and serial ports through the port table,
+// data files in the current directory, and no resident multiplex program.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/host/port_sink.h"
+#include "platform/host/port_table.h"
+#include "platform/platform.h"
+
+namespace qb {
+
+struct OpenTarget;
+
+class HostPorts : public PortServices {
+ public:
+  explicit HostPorts(PortTable table, PortLimits limits = {});
+  ~HostPorts() override;
+
+  // Write system calls and bytes moved so far (for the benchmarks).
+  const PortCounters& Counters() const { return counters_; }
+
+  uint8_t PrinterStatus(uint8_t lpt) override;
+  uint8_t PrinterPrint(uint8_t lpt, uint8_t byte) override;
+  bool PrinterFinish(uint8_t lpt) override;
+  uint16_t OpenDevice(const char* deviceName) override;
+  uint16_t CreateFile(const char* path) override;
+  uint8_t OutputStatus(uint16_t handle) override;
+  long Write(uint16_t handle, const uint8_t* bytes, size_t count) override;
+  bool Close(uint16_t handle) override;
+  void RemoveFile(const char* path) override;
+  uint16_t Multiplex(uint16_t ax, uint8_t bl, uint8_t* blOut) override;
+
+ private:
+  // The open print job of a parallel port, opened on demand; null when it cannot open.
+  OpenTarget* PrinterJob(uint8_t lpt, uint8_t* status);
+  // A new DOS handle for an open target.
+  uint16_t AddHandle(std::unique_ptr<OpenTarget> target);
+
+  PortTable table_;
+  PortLimits limits_;
+  PortCounters counters_;
+  std::map<uint8_t, std::unique_ptr<OpenTarget>> jobs_;      // by 0-based LPT number
+  std::map<uint16_t, std::unique_ptr<OpenTarget>> handles_;  // COM devices and data files
+};
+
+// The Linux path of a DOS path relative to the current directory: '\' is '/',
+// each existing component is found without regard to case; empty when the
+// path is absolute, climbs out with "..", or names a DOS device.
+std::string ResolveDataPath(const std::string& dosPath);
+
+}  // namespace qb

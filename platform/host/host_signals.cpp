@@ -1,0 +1,77 @@
+// Termination and crash handlers that restore the terminal. The handlers use
+// only async-signal-safe calls on data prepared before they are installed.
+#include "platform/host/host_signals.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
+namespace qb {
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                            SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+constexpr size_t kResetMax = 256;
+
+volatile sig_atomic_t gActive = 0;
+int gFd = -1;
+termios gSaved;
+char gReset[kResetMax];
+size_t gResetLength = 0;
+struct sigaction gPrevious[kSignalCount];
+
+// Puts back the terminal modes and screen; safe inside a signal handler.
+void RestoreNow() {
+  if (!gActive) return;
+  gActive = 0;
+  tcsetattr(gFd, TCSAFLUSH, &gSaved);
+  size_t done = 0;
+  while (done < gResetLength) {
+    ssize_t n = write(gFd, gReset + done, gResetLength - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Restores the terminal, then ends the process with the signal's default action.
+void OnSignal(int sig) {
+  RestoreNow();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace
+
+void GuardTerminal(int ttyFd, const termios& saved, const std::string& resetBytes) {
+  gFd = ttyFd;
+  gSaved = saved;
+  gResetLength = std::min(resetBytes.size(), kResetMax);
+  std::memcpy(gReset, resetBytes.data(), gResetLength);
+  gActive = 1;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
+  for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &gPrevious[i]);
+}
+
+void UnguardTerminal() {
+  if (gFd < 0) return;
+  gActive = 0;
+  for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
+  gFd = -1;
+}
+
+void RestoreGuardedTerminal() {
+  RestoreNow();
+}
+
+void IgnoreBrokenPipes() {
+  signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace qb

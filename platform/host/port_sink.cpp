@@ -1,0 +1,107 @@
+// The buffered, stall-limited writer of the port targets.
+#include "platform/host/port_sink.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace qb {
+
+namespace {
+
+// Bytes kept before they are written out; a settings stream fits whole.
+constexpr size_t kFlushAt = 64 * 1024;
+// Pause before retrying a device that reports ready but refuses bytes.
+constexpr int kRetryPauseMs = 10;
+
+}  // namespace
+
+int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int PollFor(int fd, short events, int64_t ms, short* revents) {
+  pollfd p{fd, events, 0};
+  int r;
+  do {
+    r = poll(&p, 1, static_cast<int>(ms < 0 ? 0 : ms));
+  } while (r < 0 && errno == EINTR);
+  if (revents) *revents = p.revents;
+  return r;
+}
+
+PortSink::PortSink(int fd, bool socket, const PortLimits& limits, PortCounters& counters)
+    : fd_(fd), socket_(socket), limits_(limits), counters_(counters) {}
+
+PortSink::~PortSink() {
+  CloseFd();
+}
+
+bool PortSink::CloseFd() {
+  if (fd_ < 0) return true;
+  int r = close(fd_);
+  fd_ = -1;
+  return r == 0 || errno == EINTR;
+}
+
+void PortSink::Fail(bool stalled) {
+  failed_ = true;
+  stalled_ = stalled_ || stalled;
+  buffer_.clear();
+}
+
+bool PortSink::Append(const uint8_t* bytes, size_t count) {
+  if (failed_) return false;
+  buffer_.insert(buffer_.end(), bytes, bytes + count);
+  if (buffer_.size() >= kFlushAt) return Flush();
+  return true;
+}
+
+// Writes the buffer out; every byte taken moves the stall deadline on.
+bool PortSink::Flush() {
+  if (failed_) return false;
+  size_t done = 0;
+  int64_t deadline = NowMs() + limits_.stallMs;
+  bool refusedWhenReady = false;
+  while (done < buffer_.size()) {
+    const uint8_t* p = buffer_.data() + done;
+    size_t left = buffer_.size() - done;
+    ssize_t n = socket_ ? send(fd_, p, left, MSG_NOSIGNAL) : write(fd_, p, left);
+    ++counters_.writeCalls;
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      counters_.bytesWritten += static_cast<uint64_t>(n);
+      deadline = NowMs() + limits_.stallMs;
+      refusedWhenReady = false;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      Fail(false);  // a reset peer, a full disk, a device error
+      return false;
+    }
+    int64_t left_ms = deadline - NowMs();
+    if (left_ms <= 0) {
+      Fail(true);
+      return false;
+    }
+    // Some printer drivers report ready and still refuse: pause instead of spinning.
+    if (refusedWhenReady) usleep(kRetryPauseMs * 1000);
+    short revents = 0;
+    int r = PollFor(fd_, POLLOUT, left_ms, &revents);
+    refusedWhenReady = r > 0 && (revents & POLLOUT);
+    if (r > 0 && (revents & (POLLERR | POLLNVAL)) && !(revents & POLLOUT)) {
+      Fail(false);
+      return false;
+    }
+  }
+  buffer_.clear();
+  return true;
+}
+
+}  // namespace qb

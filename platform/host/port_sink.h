@@ -1,0 +1,60 @@
+// A buffered writer over a non-blocking descriptor that gives up on a target
+// that takes no byte for the stall limit, and never dies of SIGPIPE.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qb {
+
+// Time limits of the port targets (settable so tests run quickly).
+struct PortLimits {
+  int connectMs = 3000;  // a socket target must connect within this
+  int stallMs = 10000;   // a target that takes no byte for this long is given up
+};
+
+// Counts of the system calls that moved bytes (for the benchmarks).
+struct PortCounters {
+  uint64_t writeCalls = 0;
+  uint64_t bytesWritten = 0;
+};
+
+class PortSink {
+ public:
+  PortSink(int fd, bool socket, const PortLimits& limits, PortCounters& counters);
+  ~PortSink();
+  PortSink(const PortSink&) = delete;
+  PortSink& operator=(const PortSink&) = delete;
+
+  // Buffers bytes, writing them out once the buffer is large; false once the target failed.
+  bool Append(const uint8_t* bytes, size_t count);
+  // Writes every buffered byte; false on an error or a stall.
+  bool Flush();
+  // True after an error or a stall; the stream did not arrive.
+  bool Failed() const { return failed_; }
+  // True when the failure was a stall (the target took nothing for the limit).
+  bool Stalled() const { return stalled_; }
+  int fd() const { return fd_; }
+  const PortLimits& limits() const { return limits_; }
+  // Marks the target failed (a check after the bytes went out found a fault).
+  void Fail(bool stalled);
+  // Closes the descriptor; false when the close reported an error.
+  bool CloseFd();
+
+ private:
+  int fd_;
+  bool socket_;
+  PortLimits limits_;
+  PortCounters& counters_;
+  std::vector<uint8_t> buffer_;
+  bool failed_ = false;
+  bool stalled_ = false;
+};
+
+// Milliseconds on the monotonic clock.
+int64_t NowMs();
+// Waits for events on fd for at most ms; the poll result (0 on time-out).
+int PollFor(int fd, short events, int64_t ms, short* revents);
+
+}  // namespace qb

@@ -1,0 +1,56 @@
+// The port table: which Linux target stands behind each DOS port name (LPT1..,
+// COM1..), read from the user's or the system's table or discovered.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace qb {
+
+// Where the bytes of a port go.
+enum class PortTargetKind : uint8_t { Device, Socket, File };
+
+enum class FlowControl : uint8_t { None, RtsCts, XonXoff };
+
+// Line settings of a serial port.
+struct SerialSettings {
+  uint32_t speed = 9600;
+  uint8_t dataBits = 8;
+  char parity = 'N';  // 'N', 'E' or 'O'
+  uint8_t stopBits = 1;
+  FlowControl flow = FlowControl::None;
+};
+
+struct PortTarget {
+  PortTargetKind kind = PortTargetKind::Device;
+  std::string path;       // device or file path
+  std::string host;       // socket targets
+  uint16_t port = 9100;   // socket targets
+  SerialSettings serial;  // COM ports
+};
+
+struct PortTable {
+  std::map<int, PortTarget> lpt;  // key: n of LPTn (1-based)
+  std::map<int, PortTarget> com;  // key: n of COMn (1-based)
+  std::string source;             // the file read, or "discovered"
+};
+
+// Reads the user's table ($XDG_CONFIG_HOME/quillarbridge/ports, default
+// ~/.config/quillarbridge/ports), else /etc/quillarbridge/ports, else discovers
+// the ports. False (with error naming the file, the line and what is wrong)
+// when a table exists but is malformed or cannot be read.
+bool LoadPortTable(PortTable& table, std::string& error);
+// Reads the table in the given file; false with an error as above.
+bool LoadPortTableFrom(const std::string& path, PortTable& table, std::string& error);
+// Parses table text; fileName is only used in error messages.
+bool ParsePortTable(const std::string& text, const std::string& fileName, PortTable& table,
+                    std::string& error);
+// Ports found on this machine: printers from /dev/usb/lp* then /dev/lp*,
+// serial ports from /dev/ttyS* with a UART, /dev/ttyUSB*, /dev/ttyACM*.
+PortTable DiscoverPorts();
+// The INT 11h equipment word for the table: serial ports in bits 9-11 (at most
+// 7), parallel ports in bits 14-15 (at most 3), counted to the highest name.
+uint16_t EquipmentWordOf(const PortTable& table);
+
+}  // namespace qb

@@ -1,0 +1,103 @@
+// Cell decoding: code page 437 glyphs, GB2312 characters and box lines.
+#include "platform/textmode/cell_glyph.h"
+
+#include <iconv.h>
+
+#include <array>
+
+#include "platform/textmode/cell_pairing.h"
+
+namespace qb {
+
+namespace {
+
+// Glyphs of 0x00..0x1F and 0x7F in the PC character set.
+constexpr char32_t kLow[33] =
+    U" \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9"
+    U"\u2642\u2640\u266A\u266B\u263C\u25BA\u25C4\u2195\u203C\u00B6"
+    U"\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2"
+    U"\u25BC";
+// Glyphs of 0x80..0xFF.
+constexpr char32_t kHigh[129] =
+    U"\u00C7\u00FC\u00E9\u00E2\u00E4\u00E0\u00E5\u00E7\u00EA\u00EB\u00E8\u00EF\u00EE\u00EC"
+    U"\u00C4\u00C5\u00C9\u00E6\u00C6\u00F4\u00F6\u00F2\u00FB\u00F9\u00FF\u00D6\u00DC\u00A2"
+    U"\u00A3\u00A5\u20A7\u0192\u00E1\u00ED\u00F3\u00FA\u00F1\u00D1\u00AA\u00BA\u00BF\u2310"
+    U"\u00AC\u00BD\u00BC\u00A1\u00AB\u00BB\u2591\u2592\u2593\u2502\u2524\u2561\u2562\u2556"
+    U"\u2555\u2563\u2551\u2557\u255D\u255C\u255B\u2510\u2514\u2534\u252C\u251C\u2500\u253C"
+    U"\u255E\u255F\u255A\u2554\u2569\u2566\u2560\u2550\u256C\u2567\u2568\u2564\u2565\u2559"
+    U"\u2558\u2552\u2553\u256B\u256A\u2518\u250C\u2588\u2584\u258C\u2590\u2580\u03B1\u00DF"
+    U"\u0393\u03C0\u03A3\u03C3\u00B5\u03C4\u03A6\u0398\u03A9\u03B4\u221E\u03C6\u03B5\u2229"
+    U"\u2261\u00B1\u2265\u2264\u2320\u2321\u00F7\u2248\u00B0\u2219\u00B7\u221A\u207F\u00B2"
+    U"\u25A0 ";
+
+constexpr int kGbRows = 0xF7 - 0xA1 + 1;
+constexpr int kGbCols = 0xFE - 0xA1 + 1;
+using GbTable = std::array<char32_t, kGbRows * kGbCols>;
+
+// Converts one GB2312 pair with an open iconv descriptor; 0 when unassigned.
+char32_t ConvertPair(iconv_t cd, uint8_t lead, uint8_t trail) {
+  char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+  unsigned char out[8] = {};
+  char* src = in;
+  char* dst = reinterpret_cast<char*>(out);
+  size_t inLeft = 2, outLeft = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &src, &inLeft, &dst, &outLeft) == static_cast<size_t>(-1) || outLeft != 4) return 0;
+  return static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (out[3] << 24));
+}
+
+// The whole GB2312 table, converted once.
+GbTable BuildGbTable() {
+  GbTable table{};
+  iconv_t cd = iconv_open("UTF-32LE", "GB2312");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return table;
+  for (int r = 0; r < kGbRows; ++r)
+    for (int c = 0; c < kGbCols; ++c)
+      table[r * kGbCols + c] =
+          ConvertPair(cd, static_cast<uint8_t>(0xA1 + r), static_cast<uint8_t>(0xA1 + c));
+  iconv_close(cd);
+  return table;
+}
+
+}  // namespace
+
+// Code page 437 as the PC shows it.
+char32_t Cp437ToUnicode(uint8_t b) {
+  if (b < 0x20) return kLow[b];
+  if (b == 0x7F) return U'\u2302';
+  if (b < 0x80) return b;
+  return kHigh[b - 0x80];
+}
+
+// Table lookup of a GB2312 pair.
+char32_t Gb2312ToUnicode(uint8_t lead, uint8_t trail) {
+  static const GbTable table = BuildGbTable();
+  if (!IsGbLead(lead) || !IsGbTrail(trail)) return 0;
+  return table[(lead - 0xA1) * kGbCols + (trail - 0xA1)];
+}
+
+// Decodes a cell by how it was written; halves without their partner show blank.
+CellGlyph GlyphAt(const TextScreen& screen, int x, int y) {
+  const TextCell& cell = screen.At(x, y);
+  CellGlyph g;
+  switch (cell.show) {
+    case kShowLead:
+      if (x + 1 < kScreenColumns && screen.At(x + 1, y).show == kShowTrail) {
+        char32_t c = Gb2312ToUnicode(cell.ch, screen.At(x + 1, y).ch);
+        g.code = c ? c : U'\uFF1F';  // unassigned pair: a full-width question mark
+        g.width = 2;
+      }
+      return g;
+    case kShowTrail:
+      if (x > 0 && screen.At(x - 1, y).show == kShowLead) g.width = 0;
+      return g;
+    case kShowBlank:
+      return g;
+    default:
+      g.code = Cp437ToUnicode(cell.ch);
+      g.box = IsBoxByte(cell.ch);
+      return g;
+  }
+}
+
+}  // namespace qb

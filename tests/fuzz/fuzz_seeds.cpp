@@ -1,0 +1,28 @@
+// Writes well-formed model images into a directory, as seeds for fuzz_model.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/model/fixture.h"
+
+// Writes one image; false when the file could not be written.
+static bool WriteSeed(const std::string& dir, const char* name, const std::vector<uint8_t>& image) {
+  std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.data()),
+            static_cast<std::streamsize>(image.size()));
+  return static_cast<bool>(out);
+}
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds DIRECTORY\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  bool ok = WriteSeed(dir, "seed-gap.bin", qbtest::RichModel("Gap setting").Build().image) &&
+            WriteSeed(dir, "seed-codexk.bin", qbtest::RichModel("CODEX-K").Build().image) &&
+            WriteSeed(dir, "seed-text.bin", qbtest::RichModel("PJL").Build().image) &&
+            WriteSeed(dir, "seed-one.bin", qbtest::ChainModel(1).Build().image) &&
+            WriteSeed(dir, "seed-chain.bin", qbtest::ChainModel(6).Build().image);
+  return ok ? 0 : 1;
+}

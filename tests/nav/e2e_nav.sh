@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# End-to-end run of BOOTDESK in tmux on a sample escape-code model: moves over
+# both grid pages, opens the value list in each grid column, commits values that
+# bring in and drop dependent settings, and compares the screen after each step
+# with the golden captures. Esc and an unchanged commit must leave the screen
+# exactly as it was before the list opened.
+#
+# Usage: e2e_nav.sh BUILD_DIR GOLDEN_DIR [--update]
+#   --update writes the captures as the new golden files (check them by eye).
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+golden=$(cd "$2" && pwd)
+update=${3:-}
+bin="$build/bin/bootdesk"
+model_src="$build/examples/QB2480C.STA"
+socket=qb-nav
+
+command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
+[ -x "$bin" ] || { echo "missing $bin"; exit 1; }
+[ -f "$model_src" ] || { echo "missing $model_src"; exit 1; }
+
+tmp=$(mktemp -d)
+session="nav$$"
+cleanup() {
+  tmux -L "$socket" kill-session -t "$session" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+mkdir -p "$tmp/work" "$tmp/config/quillarbridge"
+cp "$model_src" "$tmp/work/"
+model=$(basename "$model_src")
+printf 'LPT1 = file:%s/lpt1.prn\n' "$tmp" >"$tmp/config/quillarbridge/ports"
+# The last-selection file: the model file's name, NUL-padded to 16 bytes.
+{
+  printf '%s' "$model"
+  head -c $((16 - ${#model})) /dev/zero
+} >"$tmp/work/BOOTDESK.DEF"
+
+failures=0
+
+# The screen once it has stopped changing (the program repaints while it waits for a key).
+snap() {
+  local prev="" cur i
+  for i in $(seq 1 60); do
+    sleep 0.1
+    cur=$(tmux -L "$socket" capture-pane -p -t "$session")
+    if [ -n "$cur" ] && [ "$cur" == "$prev" ]; then break; fi
+    prev=$cur
+  done
+  printf '%s\n' "$cur"
+}
+
+# Sends tmux key names, one at a time, each after the screen has settled.
+keys() {
+  local k
+  for k in "$@"; do
+    tmux -L "$socket" send-keys -t "$session" "$k"
+    snap >/dev/null
+  done
+}
+
+# Compares the screen with golden/<name>.txt (or writes it with --update).
+check() {
+  local name=$1 file="$golden/$1.txt"
+  snap >"$tmp/$name.txt"
+  if [ "$update" == "--update" ]; then
+    cp "$tmp/$name.txt" "$file"
+    echo "wrote $file"
+  elif ! diff -u "$file" "$tmp/$name.txt"; then
+    echo "FAIL: screen $name differs from its golden capture"
+    failures=$((failures + 1))
+  fi
+}
+
+# Checks that the screen equals an earlier capture (after a list closed unchanged).
+same_as() {
+  local what=$1 earlier=$2
+  if ! diff -u "$earlier" <(snap); then
+    echo "FAIL: $what left the screen changed"
+    failures=$((failures + 1))
+  fi
+}
+
+tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
+  "cd '$tmp/work' && LANG=C.UTF-8 XDG_CONFIG_HOME='$tmp/config' '$bin'; sleep 30"
+
+check start
+# Both pages: Up from the first item reaches the 28th, Down goes on to page 1,
+# Up from page 1's first item comes back to the 28th.
+keys Up
+check last_of_page0
+keys Down
+check page1
+keys Up
+same_as "Up from page 1" "$tmp/last_of_page0.txt"
+
+# The left column: the 3rd item has 14 values, so its list has two pages.
+keys PPage PPage Down Down
+snap >"$tmp/before_left.txt"
+keys Enter
+check list_left
+keys PPage
+check list_left_page2
+keys Down Escape
+same_as "Esc in the left column" "$tmp/before_left.txt"
+# Enter on the value the list opened with changes nothing either.
+keys Enter Enter
+same_as "Enter on the same value" "$tmp/before_left.txt"
+
+# The right column: the 17th item (right column, row 3).
+keys Down Down Down Down Down Down Down Down Down Down Down Down Down Down
+snap >"$tmp/before_right.txt"
+keys Enter
+check list_right
+keys Down Escape
+same_as "Esc in the right column" "$tmp/before_right.txt"
+
+# The 24th item's second value brings in four dependent settings; the first drops them.
+keys Down Down Down Down Down Down Down
+snap >"$tmp/before_dependents.txt"
+keys Enter Down Enter
+check dependents_in
+keys PPage
+check dependents_in_page1
+keys PPage Up Up Up Up Up
+keys Enter Up Enter
+same_as "Dropping the dependent settings" "$tmp/before_dependents.txt"
+
+# The 14th item's second value skips the next three settings: one page is left.
+keys Left Down Down Down Down
+snap >"$tmp/before_skip.txt"
+keys Enter Down Enter
+check skipped
+keys PPage
+same_as "PgUp with one page" "$tmp/skipped.txt"
+keys Enter Up Enter
+same_as "Bringing the skipped settings back" "$tmp/before_skip.txt"
+
+# Quit: F2 and yes.
+keys F2 y
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all screens as expected"

@@ -1,0 +1,198 @@
+// The Linux ports against real targets: capture files, a full disk, socket
+// printers that read, stall or reset, a serial line on a pseudo-terminal, and
+// data files in the current directory.
+#include "platform/host/host_ports.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "output/output_target.h"
+#include "tests/model/temp_dir.h"
+#include "tests/output/peers.h"
+
+namespace qb {
+namespace {
+
+using qbtest::PtyPeer;
+using qbtest::SocketPeer;
+
+constexpr PortLimits kQuick{500, 400};
+
+PortTable TableOf(const std::string& text) {
+  PortTable t;
+  std::string error;
+  EXPECT_TRUE(ParsePortTable(text, "ports", t, error)) << error;
+  return t;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Sends bytes through the output primitives to the current target; CloseOutput's verdict.
+bool Send(OutputTarget& out, PortServices& ports, const std::string& bytes) {
+  out.PortHandle = OpenOutput(out, ports);
+  if (out.PortHandle == 0) return false;
+  if (out.InterfaceKind != InterfaceLpt && OutputReady(out, ports) == 0) {
+    CloseOutput(out, ports);
+    return false;
+  }
+  for (size_t i = 0; i < bytes.size(); i += 200) {
+    size_t n = std::min<size_t>(200, bytes.size() - i);
+    WriteOutput(out, ports, reinterpret_cast<const uint8_t*>(bytes.data() + i),
+                static_cast<uint16_t>(n));
+  }
+  return CloseOutput(out, ports);
+}
+
+std::string Stream(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>(i * 7 + 3));
+  return s;
+}
+
+TEST(HostPrinter, CaptureFileGetsEveryJobAppended) {
+  qbtest::TempDir dir;
+  HostPorts ports(TableOf("LPT1 = file:" + (dir / "capture.prn") + "\n"), kQuick);
+  OutputTarget out;
+  EXPECT_TRUE(Send(out, ports, "first\n"));
+  EXPECT_TRUE(Send(out, ports, Stream(3000)));
+  EXPECT_EQ(ReadAll(dir / "capture.prn"), "first\n" + Stream(3000));
+}
+
+TEST(HostPrinter, PortsThatCannotOpenAreBusy) {
+  HostPorts ports(TableOf("LPT1 = file:/nonexistent-dir/x.prn\nLPT3 = /dev/nonexistent-lp\n"),
+                  kQuick);
+  for (uint8_t lpt : {0, 1, 2}) EXPECT_EQ(ports.PrinterStatus(lpt) & 0x80, 0) << int(lpt);
+  EXPECT_TRUE(ports.PrinterFinish(0));  // nothing was opened
+}
+
+TEST(HostPrinter, FullDiskIsAFailedSend) {
+  HostPorts ports(TableOf("LPT1 = file:/dev/full\n"), kQuick);
+  OutputTarget out;
+  EXPECT_FALSE(Send(out, ports, "settings"));
+}
+
+TEST(HostPrinter, SocketPrinterReceivesTheWholeJob) {
+  SocketPeer peer(SocketPeer::ReadAll);
+  HostPorts ports(TableOf("LPT2 = socket://127.0.0.1:" + std::to_string(peer.port()) + "\n"),
+                  kQuick);
+  OutputTarget out;
+  out.LptIndex = 1;
+  EXPECT_TRUE(Send(out, ports, Stream(100000)));
+  EXPECT_EQ(peer.Received(), Stream(100000));
+}
+
+TEST(HostPrinter, SocketPrinterThatStallsOrResetsFailsWithinTheLimit) {
+  for (SocketPeer::Mode mode : {SocketPeer::Stall, SocketPeer::Reset}) {
+    SocketPeer peer(mode);
+    HostPorts ports(TableOf("LPT1 = socket://127.0.0.1:" + std::to_string(peer.port()) + "\n"),
+                    kQuick);
+    OutputTarget out;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Send(out, ports, Stream(2000))) << mode;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+    EXPECT_LT(ms, 3000) << mode;
+  }
+}
+
+TEST(HostPrinter, SocketWithoutListenerIsBusy) {
+  int port;
+  {
+    SocketPeer closed(SocketPeer::Reset);
+    port = closed.port();
+  }
+  HostPorts ports(TableOf("LPT1 = socket://127.0.0.1:" + std::to_string(port) + "\n"), kQuick);
+  EXPECT_EQ(ports.PrinterStatus(0) & 0x80, 0);
+}
+
+TEST(HostSerial, PseudoTerminalLineGetsTheBytesUnchanged) {
+  PtyPeer pty;
+  HostPorts ports(TableOf("COM1 = " + pty.path() + " 19200 8N1\n"), kQuick);
+  OutputTarget out;
+  out.InterfaceKind = InterfaceCom;
+  std::strcpy(out.InterfaceName, "COM1");
+  std::string bytes = std::string("\x1B\x01@QMX G K = V \n\r\x00\xFF", 19);
+  EXPECT_TRUE(Send(out, ports, bytes));
+  EXPECT_EQ(pty.Drain(), bytes);
+}
+
+TEST(HostSerial, LineNobodyReadsIsGivenUp) {
+  PtyPeer pty;
+  HostPorts ports(TableOf("COM1 = " + pty.path() + "\n"), kQuick);
+  uint16_t h = ports.OpenDevice("COM1");
+  ASSERT_NE(h, 0);
+  std::string big = Stream(256 * 1024);
+  long taken = ports.Write(h, reinterpret_cast<const uint8_t*>(big.data()), big.size());
+  bool closed = ports.Close(h);
+  EXPECT_TRUE(taken < 0 || !closed);
+}
+
+TEST(HostSerial, OnlyTableNamesOpen) {
+  PtyPeer pty;
+  HostPorts ports(TableOf("COM2 = " + pty.path() + "\nCOM3 = /dev/nonexistent-tty\n"), kQuick);
+  for (const char* name : {"COM1", "COM3", "COM10", "LPT1", "PRN", ""})
+    EXPECT_EQ(ports.OpenDevice(name), 0) << name;
+  uint16_t h = ports.OpenDevice("com2");
+  EXPECT_NE(h, 0);
+  EXPECT_EQ(ports.OutputStatus(h), 0xFF);
+  EXPECT_TRUE(ports.Close(h));
+  EXPECT_FALSE(ports.Close(h));
+}
+
+TEST(HostPorts, NoResidentProgramAnswers) {
+  HostPorts ports(PortTable{}, kQuick);
+  uint8_t bl = 7;
+  EXPECT_EQ(ports.Multiplex(0x4FB1, 0, &bl), 0x4FB1);
+  EXPECT_EQ(bl, 7);
+}
+
+// Runs a test body in a fresh temporary directory as the current directory.
+class InTempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+  }
+  void TearDown() override { std::filesystem::current_path(old_); }
+  qbtest::TempDir dir_;
+  std::filesystem::path old_;
+};
+
+TEST_F(InTempDir, DataFilesAreCreatedInTheCurrentDirectoryMatchingCase) {
+  std::filesystem::create_directory("out");
+  dir_.Write("out/abc._pr", std::string("old contents"));
+  HostPorts ports(PortTable{}, kQuick);
+  OutputTarget out;
+  out.InterfaceKind = InterfaceDataFile;
+  std::strcpy(out.DataFilePath, "OUT\\ABC._PR");
+  EXPECT_TRUE(Send(out, ports, "new"));
+  EXPECT_EQ(ReadAll("out/abc._pr"), "new");
+  EXPECT_FALSE(std::filesystem::exists("OUT"));
+  std::strcpy(out.DataFilePath, "NEW._PR");
+  EXPECT_TRUE(Send(out, ports, ""));
+  EXPECT_TRUE(std::filesystem::exists("NEW._PR"));
+  ports.RemoveFile("new._pr");
+  EXPECT_FALSE(std::filesystem::exists("NEW._PR"));
+}
+
+TEST_F(InTempDir, DataFilePathsOutsideTheDirectoryOrOnDevicesAreRefused) {
+  HostPorts ports(PortTable{}, kQuick);
+  for (const char* path : {"PRN._PR", "NUL", "OUT\\COM1", "..\\X._PR", "\\tmp\\X._PR", "/tmp/X._PR",
+                           "A\\\\B", "", "MISSING\\X._PR"})
+    EXPECT_EQ(ports.CreateFile(path), 0) << path;
+  std::filesystem::create_directory("D._PR");
+  EXPECT_EQ(ports.CreateFile("D._PR"), 0);
+}
+
+}  // namespace
+}  // namespace qb

@@ -1,0 +1,73 @@
+// A program on the fake platform for the output tests: scripted console and
+// ports, in-memory files, and a loaded model image.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "console/dialogs.h"
+#include "console/program.h"
+#include "output/command_stream.h"
+#include "platform/fake/fake_console.h"
+#include "platform/fake/fake_ports.h"
+#include "tests/model/mem_files.h"
+#include "tests/output/model_image.h"
+
+namespace qb::test {
+
+// A console that notes how many port targets were open when a key was read.
+class WatchingConsole : public FakeConsole {
+ public:
+  explicit WatchingConsole(const FakePorts& ports) : ports_(ports) {}
+  uint16_t ReadKeyWord() override {
+    openAtKey.push_back(ports_.OpenTargets());
+    return FakeConsole::ReadKeyWord();
+  }
+  std::vector<int> openAtKey;
+
+ private:
+  const FakePorts& ports_;
+};
+
+struct Rig {
+  FakePorts ports;
+  WatchingConsole console{ports};
+  qbtest::MemFiles files;
+  Platform platform{console, files, ports};
+  Program p;
+
+  explicit Rig(ProgramKind kind = ProgramKind::Bootdesk) : p(platform, kind) {}
+
+  // Loads an image built from the spec, as the main program would, with the grid counted.
+  void Load(const ImageSpec& spec) {
+    p.model.image = BuildImage(spec, IsEscapeCodeMode(spec.mode, p.kind));
+    std::strncpy(p.model.CurrentModeName, spec.mode.c_str(), sizeof p.model.CurrentModeName - 1);
+    p.model.loaded = true;
+    p.screen.LastItemIndex = CountLastItemIndex(p.image());
+  }
+  // The stream SendSettings should deliver for the loaded model.
+  std::string Expected() {
+    std::string s;
+    BuildCommandStream(p.image(), p.model.CurrentModeName, p.kind, p.screen.LastItemIndex,
+                       [&](std::span<const uint8_t> b) { s.append(b.begin(), b.end()); });
+    return s;
+  }
+  // True when message 6 was shown (its text reached the console).
+  bool ShowedMessage6() const {
+    std::string head = std::string(MessageText(p.kind, 6)).substr(0, 8);  // "打印机未"
+    return console.Output().find(head) != std::string::npos;
+  }
+};
+
+// A small job-language model with two items.
+inline ImageSpec TwoItemJobModel() {
+  ImageSpec s;
+  s.mode = "PJL";
+  s.prologue = "P";
+  s.epilogue = "E";
+  s.groups = {"G"};
+  s.items = {{"K1", 0, false, {{"V1"}}, 0}, {"K2", 0, false, {{"V2"}}, 0}};
+  return s;
+}
+
+}  // namespace qb::test

@@ -1,0 +1,169 @@
+// The qbmodel commands as a user runs them: exit statuses, check reports with
+// offsets, build messages, and the bytes of stream for both command forms.
+#include <sys/wait.h>
+
+#include "model/model_file.h"
+#include "qbmodel_fixture.h"
+
+namespace {
+
+using qbtest::Image;
+
+struct RunResult {
+  int status;
+  std::string out, err;
+};
+
+// Runs qbmodel with arguments (already shell-quoted where needed) in dir.
+RunResult Qbmodel(const qbtest::TempDir& dir, const std::string& args) {
+  std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
+  std::string cmd = std::string(QBMODEL_BIN) + " " + args + " >" + out + " 2>" + err;
+  int raw = std::system(cmd.c_str());
+  Image o = qbtest::ReadAll(out), e = qbtest::ReadAll(err);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()),
+          std::string(e.begin(), e.end())};
+}
+
+TEST(Cli, CheckAcceptsEverySample) {
+  qbtest::TempDir dir;
+  std::string files;
+  for (const auto& p : qbtest::SampleModels()) files += " " + p.string();
+  RunResult r = Qbmodel(dir, "check" + files);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("offset"), std::string::npos) << r.out;
+}
+
+TEST(Cli, CheckRejectsHostileFilesWithTheOffsetOfEachBrokenRule) {
+  qbtest::TempDir dir;
+  Image good = qbtest::Build(R"(
+printerName = "T"
+modeName = "CODEX"
+[[item]]
+label = "a"
+values = [ { displayName = "x" }, { displayName = "y" } ]
+[[item]]
+label = "b"
+values = [ { displayName = "z" } ]
+)");
+  qb::ImageView v(good.data(), good.size());
+  const qb::Pos a = qb::FirstItem(v), b = qb::NextStoredItem(v, a);
+  // a's second value links into the middle of item b; b's currentIndex is 5.
+  Image bad = good;
+  uint32_t linkField = qb::ValueAt(v, a, 1) + qb::kNextLinkOff;
+  bad[linkField] = static_cast<uint8_t>((b + 4) & 0xFF);
+  bad[linkField + 1] = static_cast<uint8_t>((b + 4) >> 8);
+  bad[b + qb::kCurrentIndexOff] = 5;
+  qbtest::WriteAll(dir / "BAD.STA", bad);
+  qbtest::WriteAll(dir / "GOOD.STA", good);
+  qbtest::WriteAll(dir / "SHORT.STE", Image(good.begin(), good.begin() + 200));
+
+  RunResult r = Qbmodel(dir, "check " + (dir / "GOOD.STA").string() + " " +
+                                 (dir / "BAD.STA").string() + " " + (dir / "SHORT.STE").string());
+  EXPECT_EQ(r.status, 1);
+  auto has = [&](const std::string& file, uint32_t offset) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, ": offset 0x%X: ", offset);
+    return r.out.find((dir / file).string() + buf) != std::string::npos;
+  };
+  EXPECT_NE(r.out.find((dir / "GOOD.STA").string() + ": ok"), std::string::npos) << r.out;
+  EXPECT_TRUE(has("BAD.STA", linkField)) << r.out;
+  EXPECT_TRUE(has("BAD.STA", b + qb::kCurrentIndexOff)) << r.out;
+  EXPECT_NE(r.out.find((dir / "SHORT.STE").string() + ": offset 0x"), std::string::npos) << r.out;
+
+  RunResult stream = Qbmodel(dir, "stream " + (dir / "BAD.STA").string());
+  EXPECT_EQ(stream.status, 1);
+  EXPECT_TRUE(stream.out.empty());
+  EXPECT_NE(stream.err.find("not a valid model file"), std::string::npos) << stream.err;
+}
+
+TEST(Cli, BuildFailureNamesFileLineFieldAndKeepsTheOldOutput) {
+  qbtest::TempDir dir;
+  qbtest::WriteText(dir / "qx.toml",
+                    "printerName = \"T\"\nmodeName = \"QML\"\n[[item]]\nlabel = \"paper\"\n"
+                    "displayName = \"纸张尺寸和进纸方式\"\nvalues = []\n");
+  qbtest::WriteAll(dir / "OLD.STA", Image{1, 2, 3});
+  RunResult r =
+      Qbmodel(dir, "build " + (dir / "qx.toml").string() + " " + (dir / "OLD.STA").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, (dir / "qx.toml").string() +
+                       ":5: item 'paper' displayName: text is 18 bytes in GB2312, the field "
+                       "holds 15\n");
+  EXPECT_EQ(qbtest::ReadAll(dir / "OLD.STA"), (Image{1, 2, 3}));
+}
+
+TEST(Cli, UsageErrorsExitWithTwo) {
+  qbtest::TempDir dir;
+  for (const char* args : {"", "frobnicate x", "build only-one.toml", "check", "dump a b",
+                           "stream x --program dos", "check x --verbose", "dump x --hex"}) {
+    RunResult r = Qbmodel(dir, args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("usage: qbmodel"), std::string::npos) << args;
+  }
+  EXPECT_EQ(Qbmodel(dir, "check " + (dir / "missing.STA").string()).status, 1);
+}
+
+// Builds a source in dir and returns what `qbmodel stream` writes for it.
+std::string StreamOf(const qbtest::TempDir& dir, const std::string& source, const std::string& name,
+                     const std::string& options = "") {
+  qbtest::WriteText(dir / "s.toml", source);
+  RunResult b = Qbmodel(dir, "build " + (dir / "s.toml").string() + " " + (dir / name).string());
+  EXPECT_EQ(b.status, 0) << b.err;
+  RunResult r = Qbmodel(dir, "stream " + (dir / name).string() + " " + options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+TEST(Cli, StreamOfEscapeCodeFixtureFollowsTheChain) {
+  qbtest::TempDir dir;
+  // Item a's current value links past b to c, so b is not sent.
+  const char source[] = R"(
+printerName = "T"
+modeName = "CODEX"
+prologue = '\e@'
+epilogue_hex = "0C"
+[[item]]
+label = "a"
+current = 1
+values = [ { command = '\eA' }, { command = '\eB\x00', link = "c" } ]
+[[item]]
+label = "b"
+values = [ { command = 'NOT SENT' } ]
+[[item]]
+label = "c"
+listKind = true
+values = [ { command = '\e~0123456789ABCDEF' } ]
+)";
+  std::string expected = std::string("\x1B@", 2) +
+                         std::string(
+                             "\x1B"
+                             "B\0",
+                             3) +
+                         "\x1B~0123456789ABCDEF" + "\x0C";
+  EXPECT_EQ(StreamOf(dir, source, "E.STA"), expected);
+  EXPECT_EQ(StreamOf(dir, source, "E.STA", "--hex"),
+            "1B 40 1B 42 00 1B 7E 30 31 32 33 34 35 36 37 38\n39 41 42 43 44 45 46 0C\n");
+}
+
+TEST(Cli, StreamOfJobLanguageFixtureWritesOneLinePerGroupStart) {
+  qbtest::TempDir dir;
+  const char source[] = R"(
+printerName = "T"
+modeName = "Gap setting"
+prologue = 'P\n'
+epilogue = 'E'
+groupNames = ["G0", "G1"]
+[[item]]
+label = "one"
+keyword = "K1"
+values = [ { command = "V1" } ]
+[[item]]
+label = "two"
+keyword = "K2"
+group = 1
+values = [ { command = "V2" } ]
+)";
+  // In a LIVEDSK file "Gap setting" is a job-language mode.
+  EXPECT_EQ(StreamOf(dir, source, "J.STE"), "\x1B\x01P\n@QMX G0 K1 = V1 K2 = V2 \nE");
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The settings screen: header, separators, help area, legends and the ItemGrid
+// with its caches, extent and blank fill.
+#include "console/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "screens_fixture.h"
+
+using namespace qb;
+using qbs::G;
+using qbs::Rig;
+
+namespace {
+
+const std::string kEsc = "\x1b";
+const std::string kRule(80, '\xCD');
+
+// ESC [ rr ; cc H as the cursor moves write it.
+std::string At(int column, int row) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "\x1b[%02d;%02dH", row, column);
+  return buf;
+}
+
+}  // namespace
+
+// The header in exact bytes: title centred on row 1, labels, rule, names in cyan.
+TEST(Header, ExactBytesBothPrograms) {
+  struct Case {
+    ProgramKind kind;
+    const char* title;
+  } cases[] = {{ProgramKind::Bootdesk, "打印机启动工具"}, {ProgramKind::Livedsk, "打印机设置工具"}};
+  for (const Case& c : cases) {
+    Rig r(c.kind);
+    std::strcpy(r.p.model.CurrentPrinterName, "PRN-9");
+    std::strcpy(r.p.model.CurrentModeName, "CODEX2");
+    DrawHeader(r.p);
+    std::string labels = std::string(30, ' ') + G("打印机") + ":" + std::string(15, ' ') +
+                         G("模式") + ":" + std::string(11, ' ') + G("接口") + ":\n";
+    std::string want = kEsc + "[1;1H" + kEsc + "[K" + kEsc + "[37m" + std::string(33, ' ') +
+                       G(c.title) + "\n" + labels + kEsc + "[36m" + kRule + At(38, 2) + "PRN-9" +
+                       At(58, 2) + "CODEX2" + At(74, 2) + "LPT1" + kEsc + "[37m";
+    EXPECT_EQ(r.con.Output(), want);
+    EXPECT_EQ(r.Row(1), std::string(33, ' ') + c.title);
+    EXPECT_EQ(r.Cells(2, 31, 7), G("打印机") + ":");
+    EXPECT_EQ(r.Cells(2, 53, 5), G("模式") + ":");
+    EXPECT_EQ(r.Cells(2, 69, 5), G("接口") + ":");
+    EXPECT_EQ(r.Cells(2, 38, 5), "PRN-9");
+    EXPECT_EQ(r.Cells(2, 74, 4), "LPT1");
+    EXPECT_EQ(r.con.Screen().RowBytes(3), kRule);
+    EXPECT_EQ(r.Attr(38, 2), qbs::AttrOf("\x1b[36m"));
+    EXPECT_EQ(r.Attr(31, 2), qbs::AttrOf("\x1b[37m"));
+  }
+}
+
+// A second header drawing erases longer names drawn before.
+TEST(Header, RedrawErasesOldNames) {
+  Rig r;
+  std::strcpy(r.p.model.CurrentPrinterName, "LONGPRINTERNAME");
+  std::strcpy(r.p.model.CurrentModeName, "LONG-MODE-NAME");
+  DrawHeader(r.p);
+  std::strcpy(r.p.model.CurrentPrinterName, "A");
+  std::strcpy(r.p.model.CurrentModeName, "B");
+  DrawHeader(r.p);
+  EXPECT_EQ(r.Row(2), std::string(30, ' ') + "打印机:A" + std::string(14, ' ') + "模式:B" +
+                          std::string(10, ' ') + "接口:LPT1");
+}
+
+// Rows 18, 19 and 22 in exact bytes.
+TEST(HelpFrame, ExactBytes) {
+  Rig r;
+  DrawHelpFrame(r.p);
+  std::string want = kEsc + "[36m" + kEsc + "[18;1H" + kRule + At(1, 19) + kEsc + "[33m" +
+                     G("帮助") + " :\n" + kEsc + "[36m" + At(1, 22) + kRule + kEsc + "[37m";
+  EXPECT_EQ(r.con.Output(), want);
+  EXPECT_EQ(r.Row(19), "帮助 :");
+  EXPECT_EQ(r.Attr(1, 19), qbs::AttrOf("\x1b[33m"));
+  EXPECT_EQ(r.Attr(1, 22), qbs::AttrOf("\x1b[36m"));
+}
+
+// The help line erases both rows; a long text wraps into row 21, "%" stays as it is.
+TEST(HelpLine, WrapsIntoRow21AndErasesBefore) {
+  Rig r;
+  std::string longText = std::string(80, 'a') + "100% b";
+  ShowHelpLine(r.p, longText.c_str());
+  EXPECT_EQ(r.con.Output(), kEsc + "[20;1H" + kEsc + "[K" + kEsc + "[21;1H" + kEsc + "[K" + kEsc +
+                                "[20;1H" + longText);
+  EXPECT_EQ(r.Row(20), std::string(80, 'a'));
+  EXPECT_EQ(r.Row(21), "100% b");
+  ShowHelpLine(r.p, "short");
+  EXPECT_EQ(r.Row(20), "short");
+  EXPECT_EQ(r.Row(21), "");
+}
+
+// No text: the help of the item under the GridCursor, looked up along the chain.
+TEST(HelpLine, ShowsHelpOfCurrentItem) {
+  Rig r;
+  r.Load(qbs::Chain(30));
+  r.p.screen.cursor = {2, 3, 0};  // slot 17
+  ShowHelpLine(r.p, nullptr);
+  EXPECT_EQ(r.Row(20), "Help of item 17");
+  EXPECT_EQ(r.p.screen.CurrentItem, ItemAt(r.p.image(), 17));
+  r.p.screen.cursor = {0, 1, 1};  // item 29
+  EXPECT_EQ(FindCurrentItem(r.p), ItemAt(r.p.image(), 29));
+}
+
+// The legends: label and text places per program, with and without the page keys.
+TEST(Legend, CommandFormPlaces) {
+  struct Case {
+    ProgramKind kind;
+    uint8_t lastItemIndex;
+  } cases[] = {{ProgramKind::Bootdesk, 27},
+               {ProgramKind::Bootdesk, 28},
+               {ProgramKind::Livedsk, 27},
+               {ProgramKind::Livedsk, 56}};
+  for (const Case& c : cases) {
+    Rig r(c.kind);
+    r.p.screen.LastItemIndex = c.lastItemIndex;
+    DrawLegend(r.p);
+    bool live = c.kind == ProgramKind::Livedsk;
+    bool pages = c.lastItemIndex >= 28;
+    std::string row23 = "F1 :执行       F2:退出     F3:缺省      F4:改变接口";
+    if (live) row23 += std::string(8, ' ') + "F5:排纸";
+    std::string row24 = "F10:前" + std::string(7, ' ') + "回车:选择条目";
+    if (pages) row24 += std::string(14, ' ') + "上:后" + std::string(12, ' ') + "下:  前";
+    EXPECT_EQ(r.Row(23), row23) << static_cast<int>(c.kind) << " " << int(c.lastItemIndex);
+    EXPECT_EQ(r.Row(24), row24) << static_cast<int>(c.kind) << " " << int(c.lastItemIndex);
+    EXPECT_EQ(r.Cells(23, 60, 3), live ? "F5:" : "   ");
+    EXPECT_EQ(r.Attr(1, 23), qbs::AttrOf("\x1b[33m"));
+    EXPECT_EQ(r.Attr(5, 23), qbs::AttrOf("\x1b[37m"));
+    EXPECT_EQ(r.Attr(14, 24), qbs::AttrOf("\x1b[33m"));
+  }
+}
+
+// The exact bytes of the command legend of the start-up tool with the page keys.
+TEST(Legend, CommandFormExactBytes) {
+  Rig r;
+  r.p.screen.LastItemIndex = 40;
+  DrawLegend(r.p);
+  std::string y = kEsc + "[33m", w = kEsc + "[37m";
+  std::string want =
+      kEsc + "[23;1H" + kEsc + "[K" + kEsc + "[24;1H" + kEsc + "[K" + kEsc + "[23;1H" + y +
+      "F1 :" + std::string(11, ' ') + "F2:" + std::string(9, ' ') + "F3:" + std::string(10, ' ') +
+      "F4:" + w + At(5, 23) + G("执行") + At(19, 23) + G("退出") + At(31, 23) + G("缺省") +
+      At(44, 23) + G("改变接口") + At(1, 24) + y + "F10:" + std::string(9, ' ') + G("回车") + ":" +
+      w + At(5, 24) + G("前") + At(19, 24) + G("选择条目") + At(41, 24) + y + G("上") + ":" +
+      std::string(14, ' ') + G("下") + ":" + w + At(44, 24) + G("后") + At(63, 24) + G("前");
+  EXPECT_EQ(r.con.Output(), want);
+}
+
+// An odd cursor column gives the PickList legend; its page keys need 14 values.
+TEST(Legend, PickListForm) {
+  for (int values : {13, 14}) {
+    Rig r(ProgramKind::Livedsk);
+    qbs::Model m = qbs::Chain(1);
+    m.items[0].values.clear();
+    for (int k = 0; k < values; ++k)
+      m.items[0].values.push_back({static_cast<uint16_t>(k + 1), "V" + std::to_string(k), -1});
+    r.Load(m);
+    r.p.screen.cursor.column = 3;
+    r.p.screen.CurrentItem = FirstItem(r.p.image());
+    DrawLegend(r.p);
+    std::string row23 = "回车:选择条目" + std::string(15, ' ') + "ESC :条目";
+    if (values >= 14) row23 += std::string(8, ' ') + "上 : 后" + std::string(12, ' ') + "下 : 前";
+    EXPECT_EQ(r.Row(23), row23) << values;
+    EXPECT_EQ(r.Row(24), "");
+    EXPECT_EQ(r.Cells(23, 29, 3), "ESC");
+  }
+}
+
+// REDRAW_CLEAR_GRID erases rows 4-17 before anything else is drawn.
+TEST(Redraw, ClearGridComesFirst) {
+  Rig r;
+  r.Load(qbs::Chain(3));
+  RedrawScreen(r.p, REDRAW_GRID);
+  r.con.TakeOutput();
+  RedrawScreen(r.p, REDRAW_CLEAR_GRID | REDRAW_HEADER);
+  std::string out = r.con.Output();
+  std::string clear;
+  for (int row = 4; row <= 17; ++row) clear += At(1, row) + kEsc + "[K";
+  EXPECT_EQ(out.substr(0, clear.size()), clear);
+  EXPECT_EQ(out.substr(clear.size(), 6), kEsc + "[1;1H");
+  EXPECT_EQ(r.Row(4), "");
+}

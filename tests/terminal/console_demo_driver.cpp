@@ -1,0 +1,67 @@
+// A small program for the end-to-end test of the host console: draws a
+// frame, a separator, Chinese text and a highlight with the terminal
+// operations, then shows the key word of every key until Esc.
+#include <cstdio>
+#include <string>
+
+#include "console/terminal.h"
+#include "model/gb2312.h"
+#include "platform/host/host_console.h"
+#include "tests/terminal/null_services.h"
+
+namespace {
+
+using namespace qb;
+
+// The screen: title, separator, frame with two names, Chinese text, highlight.
+void DrawDemo(Program& p) {
+  ConsoleServices& con = p.con();
+  WriteText(con, "\x1b[1;1H");
+  WriteText(con, Gb("打印机设置工具"));
+  WriteText(con, "\x1b[36m\x1b[3;1H");
+  WriteText(con, std::string(80, '\xCD'));
+  WriteText(con, "\x1b[37m\x1b[5;1H\xC9" + std::string(78, '\xCD') + "\xBB");
+  WriteText(con, "\x1b[6;1H\xBA" + std::string(78, ' ') + "\xBA");
+  WriteText(con, "\x1b[7;1H\xC8" + std::string(78, '\xCD') + "\xBC");
+  MoveCursor(con, 3, 6);
+  WriteFormat(con, "%s", Gb("打印机"));
+  MoveCursor(con, 18, 6);
+  WriteFormat(con, "%s", Gb("和图然技"));
+  ToggleHighlight(con, 18, 6);
+  WriteText(con, "\x1b[10;1H\x1b[33m");
+  WriteFormat(con, "%-3s:", "F2");
+  WriteText(con, "\x1b[37m");
+  WriteText(con, Gb("退出"));
+}
+
+// Shows the last key word on row 12.
+void ShowKey(ConsoleServices& con, uint16_t word) {
+  WriteText(con, "\x1b[12;1H\x1b[K");
+  WriteFormat(con, "key %04X", word);
+}
+
+}  // namespace
+
+int main() {
+  HostConsole con;
+  test::NoFiles files;
+  test::NoPorts ports;
+  Platform platform{con, files, ports};
+  Program p(platform, ProgramKind::Livedsk);
+  if (!AnsiDriverPresent(p)) {
+    WriteFormat(con, "%s", Gb("在系统中没有ANSI.SYS文件。"));
+    return 0;
+  }
+  HookBreak(p);
+  ScreenStart(p);
+  DrawDemo(p);
+  for (;;) {
+    uint16_t word = ReadKey(con);
+    if (word == key::Esc) break;
+    ShowKey(con, word);
+  }
+  ScreenEnd(p);
+  UnhookBreak(p);
+  WriteFormat(con, "%s", Gb("打印机设置被改变了。"));
+  return 0;
+}

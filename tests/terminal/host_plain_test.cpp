@@ -1,0 +1,57 @@
+// Plain shell output: GB2312 converted for a locale that cannot hold Chinese.
+#include "platform/host/host_plain.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <string>
+
+#include "model/gb2312.h"
+
+namespace qb {
+namespace {
+
+// Everything written to a pipe by the action.
+template <typename Action>
+std::string Captured(Action action) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  action(fds[1]);
+  close(fds[1]);
+  std::string out;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
+  close(fds[0]);
+  return out;
+}
+
+TEST(PlainOutput, MessageInTheCLocaleIsWrittenAsUtf8) {
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(ChineseCapableEncoding(), "UTF-8");
+  std::string gb;
+  ASSERT_TRUE(Utf8ToGb2312("在系统中没有ANSI.SYS文件。", gb));
+  std::string out = Captured([&](int fd) {
+    PlainOutput plain(fd);
+    // In two pieces that split a character.
+    plain.Write(reinterpret_cast<const uint8_t*>(gb.data()), 3);
+    plain.Write(reinterpret_cast<const uint8_t*>(gb.data()) + 3, gb.size() - 3);
+    EXPECT_TRUE(plain.NeedsLineEnd());
+  });
+  EXPECT_EQ(out, "在系统中没有ANSI.SYS文件。");
+}
+
+TEST(PlainOutput, StrayBytesBecomeQuestionMarks) {
+  std::setlocale(LC_ALL, "C");
+  std::string out = Captured([](int fd) {
+    PlainOutput plain(fd);
+    const uint8_t bytes[] = {'a', 0x80, 0xB0, 'b', 0xD6, 0xD0, '\n'};
+    plain.Write(bytes, sizeof bytes);
+    EXPECT_FALSE(plain.NeedsLineEnd());
+  });
+  EXPECT_EQ(out, "a??b中\n");
+}
+
+}  // namespace
+}  // namespace qb

@@ -1,0 +1,19 @@
+// Compiling a model source (UTF-8 TOML) into the bytes of a model file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/program_kind.h"
+
+namespace qb {
+
+// Compiles source text into a model-file image. sourcePath names the source in
+// messages ("file:line: what") and is the folder pattern files are read from.
+// False, with every problem found appended to errors, when it cannot be built.
+bool CompileModelSource(std::string_view text, const std::string& sourcePath, ProgramKind kind,
+                        std::vector<uint8_t>& image, std::vector<std::string>& errors);
+
+}  // namespace qb
