@@ -15,12 +15,12 @@ struct Piece {
   int blanks;
 };
 
-struct MessageSpec {
+struct MessageParts {
   Piece pieces[5];
 };
 
 // The texts, in number order; number 3 is the start-up tool's form.
-const MessageSpec kMessages[17] = {
+const MessageParts kMessages[17] = {
     {{{"您的计算机没有足够的内存。", 0}}},
     {{{"在设置文件中有一些错误。", 0}}},
     {{{"打印机设置将被改变。如果您现在关机，您的设置将变为有效。您想改变设置吗 ? (Y 或 N)", 0}}},
@@ -47,13 +47,13 @@ const MessageSpec kMessages[17] = {
 };
 
 // Message 3 of the settings tool: the switch-off sentence is left out.
-const MessageSpec kLiveMessage3 = {
+const MessageParts kLiveMessage3 = {
     {{"打印机设置将被改变。", 42}, {"您想改变设置吗 ? (Y 或 N)", 0}}};
 
 // Joins the GB2312 forms of the pieces and their blank runs.
-std::string Compose(const MessageSpec& spec) {
+std::string Compose(const MessageParts& parts) {
   std::string text;
-  for (const Piece& piece : spec.pieces) {
+  for (const Piece& piece : parts.pieces) {
     if (piece.text == nullptr) break;
     text += Gb(piece.text);
     text.append(static_cast<size_t>(piece.blanks), ' ');

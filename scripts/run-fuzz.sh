@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the model-file fuzz target for a bounded time over a seeded corpus.
+# Runs the fuzz targets (model files, model sources, port tables) for a
+# bounded time each over seeded corpora.
 # Usage: scripts/run-fuzz.sh BUILD_DIR SECONDS  (non-zero exit on a crash)
 set -euo pipefail
 
@@ -20,6 +21,24 @@ for dir in "$root/build/examples" "$build/examples"; do
   done < <(find "$dir" -maxdepth 1 -type f \( -iname '*.STA' -o -iname '*.GAP' -o -iname '*.STE' \) -print0)
 done
 
-echo "fuzz_model: ${seconds}s over $(ls "$corpus" | wc -l) corpus files"
-"$bin/fuzz_model" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -max_len=20000 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus"
+# The model-file reader gets half the time, the source reader and the port
+# table parser a quarter each.
+half=$(( seconds / 2 > 0 ? seconds / 2 : 1 ))
+quarter=$(( seconds / 4 > 0 ? seconds / 4 : 1 ))
+run() {  # run TARGET SECONDS CORPUS
+  echo "$1: ${2}s over $(ls "$3" | wc -l) corpus files"
+  "$bin/$1" -max_total_time="$2" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=20000 -print_final_stats=1 -artifact_prefix="$artifacts$1-" "$3"
+}
+run fuzz_model "$half" "$corpus"
+
+source_corpus="$build/fuzz-corpus/source"
+mkdir -p "$source_corpus"
+cp "$root"/examples/*.toml "$source_corpus/"
+run fuzz_source "$quarter" "$source_corpus"
+
+ports_corpus="$build/fuzz-corpus/ports"
+mkdir -p "$ports_corpus"
+printf 'LPT1 = /dev/usb/lp0\nLPT2 = socket://printer.lan:9100\nLPT3 = file:/tmp/capture.prn\nCOM1 = /dev/ttyUSB0 9600 8N1 rtscts\n' >"$ports_corpus/table"
+printf '# comment\n\ncom2 = /dev/ttyS1 115200 7E2 xonxoff\nLPT1 = socket://[::1]:9100\n' >"$ports_corpus/table2"
+run fuzz_ports "$quarter" "$ports_corpus"

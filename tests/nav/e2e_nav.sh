@@ -40,23 +40,34 @@ printf 'LPT1 = file:%s/lpt1.prn\n' "$tmp" >"$tmp/config/quillarbridge/ports"
 
 failures=0
 
-# The screen once it has stopped changing (the program repaints while it waits for a key).
+# The pane with its colours, so that a moved highlight counts as a change.
+pane() { tmux -L "$socket" capture-pane -e -p -t "$session"; }
+
+# Waits until the pane has stopped changing (the program repaints while it waits
+# for a key), then prints its text.
 snap() {
   local prev="" cur i
   for i in $(seq 1 60); do
     sleep 0.1
-    cur=$(tmux -L "$socket" capture-pane -p -t "$session")
+    cur=$(pane)
     if [ -n "$cur" ] && [ "$cur" == "$prev" ]; then break; fi
     prev=$cur
   done
-  printf '%s\n' "$cur"
+  # The text without its trailing empty rows.
+  printf '%s\n' "$(tmux -L "$socket" capture-pane -p -t "$session")"
 }
 
-# Sends tmux key names, one at a time, each after the screen has settled.
+# Sends tmux key names one at a time; after each, waits for the screen to change
+# (up to 2 s, for keys that change nothing) and to settle.
 keys() {
-  local k
+  local k before i
   for k in "$@"; do
+    before=$(pane)
     tmux -L "$socket" send-keys -t "$session" "$k"
+    for i in $(seq 1 40); do
+      [ "$(pane)" != "$before" ] && break
+      sleep 0.05
+    done
     snap >/dev/null
   done
 }

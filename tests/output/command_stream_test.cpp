@@ -10,8 +10,8 @@ namespace qb {
 namespace {
 
 using test::BuildImage;
-using test::ImageSpec;
-using test::ItemSpec;
+using test::ImageLayout;
+using test::ItemLayout;
 using test::kEndOfChain;
 
 // The stream as one string, and the number of pieces it came in.
@@ -37,7 +37,7 @@ std::string Intro() {
 }
 
 TEST(EscapeCodeForm, ConcatenatesCountedBytesOnly) {
-  ImageSpec s;
+  ImageLayout s;
   s.mode = "CODEX";
   s.prologue = std::string("\x1B@\x00", 3);
   s.epilogue =
@@ -59,7 +59,7 @@ TEST(EscapeCodeForm, ConcatenatesCountedBytesOnly) {
 }
 
 TEST(EscapeCodeForm, AllEmptyGivesNoBytes) {
-  ImageSpec s;
+  ImageLayout s;
   s.mode = "CODEX2";
   s.items = {{"K1", 0, false, {{""}}, 0}, {"K2", 0, true, {{""}}, 0}};
   auto img = BuildImage(s, true);
@@ -69,7 +69,7 @@ TEST(EscapeCodeForm, AllEmptyGivesNoBytes) {
 }
 
 TEST(JobLanguageForm, MatchesTheTwoItemExample) {
-  ImageSpec s;
+  ImageLayout s;
   s.prologue = "P";
   s.epilogue = "E";
   s.groups = {"G"};
@@ -80,7 +80,7 @@ TEST(JobLanguageForm, MatchesTheTwoItemExample) {
 }
 
 TEST(JobLanguageForm, EmptyFrameStillHasIntroducerAndALine) {
-  ImageSpec s;
+  ImageLayout s;
   s.groups = {"PAPER"};
   s.items = {{"SIZE", 0, false, {{"A4"}, {"LETTER"}}, 1}};
   auto img = BuildImage(s, false);
@@ -89,7 +89,7 @@ TEST(JobLanguageForm, EmptyFrameStillHasIntroducerAndALine) {
 }
 
 TEST(JobLanguageForm, GroupChangeContinuesTheLine) {
-  ImageSpec s;
+  ImageLayout s;
   s.groups = {"A", "BB"};
   s.items = {
       {"K1", 0, false, {{"1"}}, 0}, {"K2", 1, false, {{"2"}}, 0}, {"K3", 0, false, {{"3"}}, 0}};
@@ -101,7 +101,7 @@ TEST(JobLanguageForm, GroupChangeContinuesTheLine) {
 // Head "@QMX G " is 7 bytes; items of keyword "K" and a 15-byte value take 20.
 // Twelve of them make 247; a piece of 8 brings the line to exactly 255.
 TEST(JobLanguageForm, ExactlyFullLineIsKeptAndNextItemOpensALineOfItsOwnGroup) {
-  ImageSpec s;
+  ImageLayout s;
   s.groups = {"G", "HH"};
   std::string v15(15, 'v');
   for (int i = 0; i < 12; ++i) s.items.push_back({"K", 0, false, {{v15}}, 0});
@@ -117,7 +117,7 @@ TEST(JobLanguageForm, ExactlyFullLineIsKeptAndNextItemOpensALineOfItsOwnGroup) {
 }
 
 TEST(JobLanguageForm, ListValueIsCountedByItsCommandSize) {
-  ImageSpec s;
+  ImageLayout s;
   s.groups = {"G"};
   // Counted as 1 + 3 + 243 + 1 = 248, so the line is full at 255 though only "A = X " is written.
   s.items = {{"A", 0, true, {{"X", test::kNextStored, 243}}, 0},
@@ -128,7 +128,7 @@ TEST(JobLanguageForm, ListValueIsCountedByItsCommandSize) {
 }
 
 TEST(JobLanguageForm, OverLongItemGoesOutAloneOnItsOwnLine) {
-  ImageSpec s;
+  ImageLayout s;
   s.groups = {"G"};
   std::string keyword(31, 'k');
   std::string value(240, 'v');  // 31 + 3 + 240 + 1 = 275 > 255 even on a fresh line
@@ -143,7 +143,7 @@ TEST(JobLanguageForm, OverLongItemGoesOutAloneOnItsOwnLine) {
 
 TEST(BothForms, OnlyChainItemsUpToLastItemIndexInChainOrder) {
   // Stored A, B, C, D, E; chain A -> C -> B -> D -> E; E is never reached with last = 2.
-  ImageSpec s;
+  ImageLayout s;
   s.groups = {"G"};
   s.items = {{"A", 0, false, {{"a"}, {"a2", 2}}, 1},
              {"B", 0, false, {{"b", 3}}, 0},
@@ -171,7 +171,7 @@ TEST(BothForms, ModeNameChoosesTheForm) {
       {"Gap setting", ProgramKind::Livedsk, false}, {"GAP SETTING", ProgramKind::Bootdesk, false},
   };
   for (const Case& c : cases) {
-    ImageSpec s;
+    ImageLayout s;
     s.mode = c.mode;
     s.groups = {"G"};
     s.items = {{"K", 0, false, {{"v"}}, 0}};
@@ -183,7 +183,7 @@ TEST(BothForms, ModeNameChoosesTheForm) {
 
 // Builds a straight chain of n items.
 std::vector<uint8_t> ChainOf(int n) {
-  ImageSpec s;
+  ImageLayout s;
   for (int i = 0; i < n; ++i) s.items.push_back({"K", 0, false, {{"v"}}, 0});
   return BuildImage(s, false);
 }

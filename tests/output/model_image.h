@@ -14,31 +14,31 @@ namespace qb::test {
 inline constexpr int kNextStored = -2;  // nextLink to the item stored after this one
 inline constexpr int kEndOfChain = -1;  // nextLink 0xFFFF
 
-struct ValueSpec {
+struct ValueLayout {
   std::string command;  // the value's command bytes (text, or the counted bytes)
   int next = kNextStored;
   int commandSize = -1;  // ListValue area size N; -1: just large enough
 };
 
-struct ItemSpec {
+struct ItemLayout {
   std::string keyword;
   uint8_t group = 0;
   bool list = false;
-  std::vector<ValueSpec> values;
+  std::vector<ValueLayout> values;
   uint16_t current = 0;
 };
 
-struct ImageSpec {
+struct ImageLayout {
   std::string mode = "PJL";
   std::string prologue;
   std::string epilogue;
   std::vector<std::string> groups = {"GENERAL"};
-  std::vector<ItemSpec> items;
+  std::vector<ItemLayout> items;
 };
 
 // True for the modes whose fields are in counted form (either program's view is
 // passed explicitly so a fixture can be built either way).
-inline std::vector<uint8_t> BuildImage(const ImageSpec& s, bool counted) {
+inline std::vector<uint8_t> BuildImage(const ImageLayout& s, bool counted) {
   std::vector<uint8_t> img(kFirstItemOff, 0);
   auto put = [&](size_t at, const std::string& text) {
     std::memcpy(&img[at], text.data(), text.size());
@@ -62,19 +62,19 @@ inline std::vector<uint8_t> BuildImage(const ImageSpec& s, bool counted) {
   // Lay out the items first so that links can name any of them.
   std::vector<size_t> at;
   size_t pos = kFirstItemOff;
-  auto areaOf = [&](const ValueSpec& v) {
+  auto areaOf = [&](const ValueLayout& v) {
     if (v.commandSize >= 0) return static_cast<size_t>(v.commandSize);
     return v.command.size() + 1;  // counted: length byte; text: the NUL
   };
-  for (const ItemSpec& it : s.items) {
+  for (const ItemLayout& it : s.items) {
     at.push_back(pos);
     pos += kItemHeadSize;
-    for (const ValueSpec& v : it.values)
+    for (const ValueLayout& v : it.values)
       pos += it.list ? kListValueHeadSize + areaOf(v) : kValueEntrySize;
   }
   img.resize(pos, 0);
   for (size_t i = 0; i < s.items.size(); ++i) {
-    const ItemSpec& it = s.items[i];
+    const ItemLayout& it = s.items[i];
     size_t h = at[i];
     img[h + kItemIdOff] = static_cast<uint8_t>(i + 1);
     put(h + kItemNameOff, "Item" + std::to_string(i));
@@ -85,7 +85,7 @@ inline std::vector<uint8_t> BuildImage(const ImageSpec& s, bool counted) {
     img[h + kCurrentIndexOff] = static_cast<uint8_t>(it.current);
     size_t vp = h + kItemHeadSize;
     for (size_t k = 0; k < it.values.size(); ++k) {
-      const ValueSpec& v = it.values[k];
+      const ValueLayout& v = it.values[k];
       img[vp + kValueIdOff] = static_cast<uint8_t>(k + 1);
       put(vp + kValueNameOff, "V" + std::to_string(k));
       int target =

@@ -38,10 +38,10 @@ struct Rig {
 
   explicit Rig(ProgramKind kind = ProgramKind::Bootdesk) : p(platform, kind) {}
 
-  // Loads an image built from the spec, as the main program would, with the grid counted.
-  void Load(const ImageSpec& spec) {
-    p.model.image = BuildImage(spec, IsEscapeCodeMode(spec.mode, p.kind));
-    std::strncpy(p.model.CurrentModeName, spec.mode.c_str(), sizeof p.model.CurrentModeName - 1);
+  // Loads an image built from the layout, as the main program would, with the grid counted.
+  void Load(const ImageLayout& layout) {
+    p.model.image = BuildImage(layout, IsEscapeCodeMode(layout.mode, p.kind));
+    std::strncpy(p.model.CurrentModeName, layout.mode.c_str(), sizeof p.model.CurrentModeName - 1);
     p.model.loaded = true;
     p.screen.LastItemIndex = CountLastItemIndex(p.image());
   }
@@ -60,8 +60,8 @@ struct Rig {
 };
 
 // A small job-language model with two items.
-inline ImageSpec TwoItemJobModel() {
-  ImageSpec s;
+inline ImageLayout TwoItemJobModel() {
+  ImageLayout s;
   s.mode = "PJL";
   s.prologue = "P";
   s.epilogue = "E";

@@ -101,7 +101,7 @@ TEST(SendSettings, DeliversTheWholeStreamToEachKind) {
 
 TEST(SendSettings, EmptyEscapeStreamIsASuccessfulSend) {
   Rig r;
-  test::ImageSpec s;
+  test::ImageLayout s;
   s.mode = "CODEX";
   s.items = {{"K", 0, false, {{""}}, 0}};
   r.Load(s);

@@ -26,8 +26,8 @@ namespace {
 using namespace qb;
 
 // A job-language model of 40 items over two groups (several "@QMX" lines).
-test::ImageSpec JobFixture() {
-  test::ImageSpec s;
+test::ImageLayout JobFixture() {
+  test::ImageLayout s;
   s.mode = "PJL";
   s.prologue = "@PJL ENTER\n";
   s.epilogue = "@PJL EOJ\n";
@@ -42,8 +42,8 @@ test::ImageSpec JobFixture() {
 }
 
 // An escape-code model whose commands hold NUL, ESC and bytes of every value.
-test::ImageSpec EscapeFixture() {
-  test::ImageSpec s;
+test::ImageLayout EscapeFixture() {
+  test::ImageLayout s;
   s.mode = "CODEX";
   s.prologue = std::string("\x1B@\x00", 3);
   s.epilogue = "\x1B\x0C";

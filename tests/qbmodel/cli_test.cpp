@@ -91,6 +91,19 @@ TEST(Cli, BuildFailureNamesFileLineFieldAndKeepsTheOldOutput) {
   EXPECT_EQ(qbtest::ReadAll(dir / "OLD.STA"), (Image{1, 2, 3}));
 }
 
+TEST(Cli, BuildWritesAFileThatBreaksARuleButWarnsWithItsOffset) {
+  qbtest::TempDir dir;
+  qbtest::WriteText(dir / "w.toml",
+                    "printerName = \"T\"\nmodeName = \"CODEX\"\n[[item]]\nlabel = \"a\"\n"
+                    "group = 12\nvalues = [ { displayName = \"v\" } ]\n");
+  RunResult r = Qbmodel(dir, "build " + (dir / "w.toml").string() + " " + (dir / "W.STA").string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("warning: " + (dir / "W.STA").string() + ": offset 0x156: group"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(qbtest::ReadAll(dir / "W.STA").size(), 0x144u + 0xDA + 36);
+}
+
 TEST(Cli, UsageErrorsExitWithTwo) {
   qbtest::TempDir dir;
   for (const char* args : {"", "frobnicate x", "build only-one.toml", "check", "dump a b",

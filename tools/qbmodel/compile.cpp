@@ -19,7 +19,7 @@ using namespace qb::source;
 namespace {
 
 // Where a value's nextLink points before offsets are known.
-struct LinkSpec {
+struct LinkTarget {
   enum Kind { StoredNext, End, Label, Offset } kind = StoredNext;
   std::string label;
   uint16_t offset = 0;
@@ -28,7 +28,7 @@ struct LinkSpec {
 
 struct ValueOut {
   Bytes bytes;  // the whole ValueEntry or ListValue, nextLink still 0
-  LinkSpec link;
+  LinkTarget link;
   std::string where;  // "item 'paper' value 'A4'"
 };
 
@@ -56,19 +56,19 @@ std::string ValueWhere(const std::string& itemWhere, const toml::table& t, size_
 }
 
 // The value's link: label, "end", a raw offset, or the item stored next.
-bool ReadLink(Compiler& c, const toml::table& t, const std::string& where, LinkSpec& link) {
+bool ReadLink(Compiler& c, const toml::table& t, const std::string& where, LinkTarget& link) {
   const toml::node* n = t.get("link");
-  link = LinkSpec{};
+  link = LinkTarget{};
   if (!n) return true;
   link.node = n;
   if (auto s = n->value<std::string>()) {
-    link.kind = *s == "end" ? LinkSpec::End : LinkSpec::Label;
+    link.kind = *s == "end" ? LinkTarget::End : LinkTarget::Label;
     link.label = *s;
     return true;
   }
   int64_t off = 0;
   if (!ReadInt(t, "link", 0, 0xFFFF, 0, c.d, where, off)) return false;
-  link.kind = LinkSpec::Offset;
+  link.kind = LinkTarget::Offset;
   link.offset = static_cast<uint16_t>(off);
   return true;
 }
@@ -181,6 +181,46 @@ bool CompileValues(Compiler& c, const toml::table& t, bool list, ItemOut& out) {
   return ok;
 }
 
+// The head fields that come straight from the source: id, texts, group, flags.
+bool ReadHead(Compiler& c, const toml::table& t, size_t index, ItemOut& out) {
+  int64_t id = 0, group = 0, flags = 0;
+  bool emph = false, pattern = false, list = false;
+  Bytes name, keyword, help;
+  bool ok = ReadInt(t, "itemId", 0, 0xFFFF, static_cast<int64_t>(index + 1), c.d, out.where, id);
+  ok = TextField(t, "displayName", kNameFieldSize, c.d, out.where, name) && ok;
+  ok = ReadInt(t, "group", 0, 255, 0, c.d, out.where, group) && ok;
+  ok = ReadInt(t, "flags", 0, 255, 0, c.d, out.where, flags) && ok;
+  ok = ReadBool(t, "emphasised", c.d, out.where, emph) && ok;
+  ok = ReadBool(t, "patternAllowed", c.d, out.where, pattern) && ok;
+  ok = ReadBool(t, "listKind", c.d, out.where, list) && ok;
+  ok = TextField(t, "keyword", kKeywordSize, c.d, out.where, keyword) && ok;
+  ok = TextField(t, "helpText", kHelpSize, c.d, out.where, help) && ok;
+  flags |= (emph ? kEmphasised : 0) | (pattern ? kPatternAllowed : 0) | (list ? kListKind : 0);
+  out.head.assign(kItemHeadSize, 0);
+  PutU16(out.head, kItemIdOff, static_cast<uint16_t>(id));
+  std::copy(name.begin(), name.end(), out.head.begin() + kItemNameOff);
+  out.head[kItemGroupOff] = static_cast<uint8_t>(group);
+  out.head[kItemFlagsOff] = static_cast<uint8_t>(flags);
+  std::copy(keyword.begin(), keyword.end(), out.head.begin() + kItemKeywordOff);
+  std::copy(help.begin(), help.end(), out.head.begin() + kItemHelpOff);
+  return ok;
+}
+
+// valueCount, defaultIndex and currentIndex once the values are known.
+bool ReadIndices(Compiler& c, const toml::table& t, ItemOut& out) {
+  std::vector<Bytes> names;
+  for (const ValueOut& v : out.values)
+    names.emplace_back(v.bytes.begin() + kValueNameOff,
+                       v.bytes.begin() + kValueNameOff + kNameFieldSize);
+  int64_t def = 0, cur = 0;
+  if (!ValueIndex(c, t, "default", names, 0, out.where, def)) return false;
+  if (!ValueIndex(c, t, "current", names, def, out.where, cur)) return false;
+  PutU16(out.head, kValueCountOff, static_cast<uint16_t>(out.values.size()));
+  PutU16(out.head, kCurrentIndexOff, static_cast<uint16_t>(cur));
+  PutU16(out.head, kDefaultIndexOff, static_cast<uint16_t>(def));
+  return true;
+}
+
 // The 218-byte head and the values of one item.
 bool CompileItem(Compiler& c, const toml::table& t, size_t index, ItemOut& out) {
   auto label = t["label"].value<std::string>();
@@ -197,41 +237,9 @@ bool CompileItem(Compiler& c, const toml::table& t, size_t index, ItemOut& out) 
        "emphasised", "patternAllowed", "listKind", "keyword", "keyword_hex", "keyword_raw",
        "helpText", "helpText_hex", "helpText_raw", "default", "current", "values"},
       c.d, out.where);
-  int64_t id = 0, group = 0, flags = 0;
-  bool emph = false, pattern = false, list = false;
-  Bytes name, keyword, help;
-  bool ok = ReadInt(t, "itemId", 0, 0xFFFF, static_cast<int64_t>(index + 1), c.d, out.where, id);
-  ok = TextField(t, "displayName", kNameFieldSize, c.d, out.where, name) && ok;
-  ok = ReadInt(t, "group", 0, 255, 0, c.d, out.where, group) && ok;
-  ok = ReadInt(t, "flags", 0, 255, 0, c.d, out.where, flags) && ok;
-  ok = ReadBool(t, "emphasised", c.d, out.where, emph) && ok;
-  ok = ReadBool(t, "patternAllowed", c.d, out.where, pattern) && ok;
-  ok = ReadBool(t, "listKind", c.d, out.where, list) && ok;
-  ok = TextField(t, "keyword", kKeywordSize, c.d, out.where, keyword) && ok;
-  ok = TextField(t, "helpText", kHelpSize, c.d, out.where, help) && ok;
-  if (emph) flags |= kEmphasised;
-  if (pattern) flags |= kPatternAllowed;
-  if (list) flags |= kListKind;
-  list = (flags & kListKind) != 0;
-  ok = CompileValues(c, t, list, out) && ok;
-  if (!ok) return false;
-  std::vector<Bytes> names;
-  for (const ValueOut& v : out.values)
-    names.emplace_back(v.bytes.begin() + kValueNameOff,
-                       v.bytes.begin() + kValueNameOff + kNameFieldSize);
-  int64_t def = 0, cur = 0;
-  if (!ValueIndex(c, t, "default", names, 0, out.where, def)) return false;
-  if (!ValueIndex(c, t, "current", names, def, out.where, cur)) return false;
-  out.head.assign(kItemHeadSize, 0);
-  PutU16(out.head, kItemIdOff, static_cast<uint16_t>(id));
-  std::copy(name.begin(), name.end(), out.head.begin() + kItemNameOff);
-  out.head[kItemGroupOff] = static_cast<uint8_t>(group);
-  out.head[kItemFlagsOff] = static_cast<uint8_t>(flags);
-  std::copy(keyword.begin(), keyword.end(), out.head.begin() + kItemKeywordOff);
-  std::copy(help.begin(), help.end(), out.head.begin() + kItemHelpOff);
-  PutU16(out.head, kValueCountOff, static_cast<uint16_t>(out.values.size()));
-  PutU16(out.head, kCurrentIndexOff, static_cast<uint16_t>(cur));
-  PutU16(out.head, kDefaultIndexOff, static_cast<uint16_t>(def));
+  bool ok = ReadHead(c, t, index, out);
+  ok = CompileValues(c, t, (out.head[kItemFlagsOff] & kListKind) != 0, out) && ok;
+  if (!ok || !ReadIndices(c, t, out)) return false;
   out.size = out.head.size();
   for (const ValueOut& v : out.values) out.size += v.bytes.size();
   return true;
@@ -329,16 +337,16 @@ bool ResolveLinks(Compiler& c, std::vector<ItemOut>& items) {
     for (ValueOut& v : items[i].values) {
       uint32_t link = kNoLink;
       switch (v.link.kind) {
-        case LinkSpec::StoredNext:
+        case LinkTarget::StoredNext:
           link = i + 1 < items.size() ? offsets[i + 1] : kNoLink;
           break;
-        case LinkSpec::End:
+        case LinkTarget::End:
           link = kNoLink;
           break;
-        case LinkSpec::Offset:
+        case LinkTarget::Offset:
           link = v.link.offset;
           break;
-        case LinkSpec::Label:
+        case LinkTarget::Label:
           if (auto it = at.find(v.link.label); it != at.end()) {
             link = it->second;
           } else {
