@@ -175,6 +175,14 @@ void HostDisplay::PaintCell(const TextScreen& screen, int x, int y) {
     setcchar(&cc, text, a, pair, nullptr);
   }
   mvwadd_wch(stdscr_, y, x, &cc);
+  // A GB2312 character always takes two cells, but some (curly quotes, Greek,
+  // Cyrillic) are one column wide on the terminal: blank the second cell so
+  // nothing drawn there before stays visible.
+  if (g.width == 2 && wcwidth(static_cast<wchar_t>(g.code)) == 1 && x + 1 < kScreenColumns) {
+    wchar_t blank[2] = {L' ', 0};
+    setcchar(&cc, blank, a, pair, nullptr);
+    mvwadd_wch(stdscr_, y, x + 1, &cc);
+  }
 }
 
 // Paints every cell that changed, or whose neighbour changed (a wide

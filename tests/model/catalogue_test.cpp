@@ -15,7 +15,7 @@
 #include "platform/host/host_files.h"
 #include "tests/model/fixture.h"
 #include "tests/model/mem_files.h"
-#include "tests/model/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -1,31 +1,17 @@
-// Builds model-file images in code for the tests: a header, SettingItems with
-// ValueEntries or ListValues linked by item index, and trailing CBPatternRecords.
+// The model images of the model-layer tests: an FxModel (a header, SettingItems
+// with ValueEntries or ListValues linked by item index, and trailing
+// CBPatternRecords) mapped onto the shared image builder, and sample models.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "model/image_view.h"
 #include "model/model_file.h"
+#include "tests/support/model_builder.h"
 
 namespace qbtest {
-
-// A counted-form field: length byte, then the bytes.
-inline std::vector<uint8_t> Counted(std::string_view bytes) {
-  std::vector<uint8_t> out{static_cast<uint8_t>(bytes.size())};
-  out.insert(out.end(), bytes.begin(), bytes.end());
-  return out;
-}
-
-// A text-form field: the text and its NUL.
-inline std::vector<uint8_t> Text(std::string_view text) {
-  std::vector<uint8_t> out(text.begin(), text.end());
-  out.push_back(0);
-  return out;
-}
 
 struct FxValue {
   uint16_t id = 0;
@@ -46,30 +32,7 @@ struct FxItem {
   std::string help = "Help text";
 };
 
-struct FxPattern {
-  std::string itemName;
-  std::string data;
-};
-
-// A built image with the offsets of its parts.
-struct Built {
-  std::vector<uint8_t> image;
-  std::vector<uint32_t> item;                // head offsets
-  std::vector<std::vector<uint32_t>> value;  // value offsets per item
-  std::vector<uint32_t> pattern;             // record offsets
-  uint32_t itemsEnd = 0;                     // first byte after the last stored item
-
-  qb::ImageView View() { return qb::ImageView(image.data(), image.size()); }
-  // Writes a little-endian u16 at offset.
-  void Put16(uint32_t at, uint16_t v) {
-    image.at(at) = static_cast<uint8_t>(v);
-    image.at(at + 1) = static_cast<uint8_t>(v >> 8);
-  }
-  // Fills n bytes from offset with a non-NUL byte.
-  void Fill(uint32_t at, uint32_t n, uint8_t b = 'X') {
-    for (uint32_t i = 0; i < n; ++i) image.at(at + i) = b;
-  }
-};
+using FxPattern = ImagePattern;
 
 struct FxModel {
   std::string printer = "PRINTER-A";
@@ -81,89 +44,43 @@ struct FxModel {
   std::vector<FxItem> items;
   std::vector<FxPattern> patterns;
 
-  // Size of an item's values as stored.
-  static uint32_t ValuesSize(const FxItem& it) {
-    uint32_t n = 0;
-    for (const FxValue& v : it.values)
-      n += (it.flags & qb::kListKind) ? 0x15 + static_cast<uint32_t>(CommandOf(it, v).size()) : 36;
-    return n;
-  }
-  static std::vector<uint8_t> CommandOf(const FxItem& it, const FxValue& v) {
-    if (v.command.empty() && (it.flags & qb::kListKind)) return {0};
-    return v.command;
-  }
-  static void PutText(std::vector<uint8_t>& img, uint32_t at, std::string_view s, size_t field) {
-    memcpy(img.data() + at, s.data(), s.size() < field ? s.size() : field);
-  }
-  static void Put16(std::vector<uint8_t>& img, uint32_t at, uint32_t v) {
-    img[at] = static_cast<uint8_t>(v);
-    img[at + 1] = static_cast<uint8_t>(v >> 8);
-  }
+  // Writes a little-endian u32 into an image.
   static void Put32(std::vector<uint8_t>& img, uint32_t at, uint32_t v) {
-    Put16(img, at, v & 0xFFFF);
-    Put16(img, at + 2, v >> 16);
+    layout::Put32(img, at, v);
+  }
+  // The value as the builder stores it: a ListValue holds at least one byte.
+  static ImageValue ValueOf(const FxItem& it, const FxValue& v) {
+    bool fill = v.command.empty() && (it.flags & qb::kListKind);
+    return {.id = v.id,
+            .name = v.name,
+            .link = v.next,
+            .command = fill ? std::vector<uint8_t>{0} : v.command};
+  }
+  // The item as the builder takes it.
+  static ImageItem ItemOf(const FxItem& it) {
+    ImageItem out{.id = it.id,
+                  .name = it.name,
+                  .group = it.group,
+                  .flags = it.flags,
+                  .keyword = it.keyword,
+                  .help = it.help,
+                  .current = it.current,
+                  .def = it.def};
+    for (const FxValue& v : it.values) out.values.push_back(ValueOf(it, v));
+    return out;
   }
 
+  // The image with the offsets of its parts.
   Built Build() const {
-    Built b;
-    uint32_t at = qb::kFirstItemOff;
-    for (const FxItem& it : items) {
-      b.item.push_back(at);
-      at += qb::kItemHeadSize + ValuesSize(it);
-    }
-    b.itemsEnd = at;
-    uint32_t total = at;
-    for (const FxPattern& p : patterns) total += 40 + static_cast<uint32_t>(p.data.size());
-    b.image.assign(total, 0);
-    std::vector<uint8_t>& img = b.image;
-    PutText(img, qb::kPrinterNameOff, printer, 15);
-    PutText(img, qb::kModeNameOff, mode, 15);
-    Put16(img, qb::kItemCountOff, static_cast<uint32_t>(items.size()));
-    memcpy(img.data() + qb::kPrologueOff, prologue.data(), prologue.size());
-    memcpy(img.data() + qb::kEpilogueOff, epilogue.data(), epilogue.size());
-    for (uint32_t g = 0; g < 10; ++g)
-      PutText(img, qb::kGroupNamesOff + 16 * g, "GROUP" + std::to_string(g), 15);
-    for (size_t i = 0; i < items.size(); ++i) {
-      const FxItem& it = items[i];
-      uint32_t h = b.item[i];
-      Put16(img, h, it.id);
-      PutText(img, h + 0x02, it.name, 15);
-      img[h + 0x12] = it.group;
-      img[h + 0x13] = it.flags;
-      PutText(img, h + 0x14, it.keyword, 31);
-      PutText(img, h + 0x34, it.help, 159);
-      Put16(img, h + 0xD4, static_cast<uint32_t>(it.values.size()));
-      Put16(img, h + 0xD6, it.current);
-      Put16(img, h + 0xD8, it.def);
-      uint32_t v = h + qb::kItemHeadSize;
-      b.value.emplace_back();
-      for (const FxValue& val : it.values) {
-        b.value.back().push_back(v);
-        Put16(img, v, val.id);
-        PutText(img, v + 0x02, val.name, 15);
-        Put16(img, v + 0x12, val.next < 0 ? 0xFFFF : b.item.at(val.next));
-        std::vector<uint8_t> cmd = CommandOf(it, val);
-        if (it.flags & qb::kListKind) {
-          img[v + 0x14] = static_cast<uint8_t>(cmd.size());
-          memcpy(img.data() + v + 0x15, cmd.data(), cmd.size());
-          v += 0x15 + static_cast<uint32_t>(cmd.size());
-        } else {
-          memcpy(img.data() + v + 0x14, cmd.data(), cmd.size() < 16 ? cmd.size() : 16);
-          v += 36;
-        }
-      }
-    }
-    uint32_t r = b.itemsEnd;
-    for (const FxPattern& p : patterns) {
-      b.pattern.push_back(r);
-      PutText(img, r, "CBPattern", 15);
-      PutText(img, r + 16, p.itemName, 15);
-      Put32(img, r + 32, 40);
-      Put32(img, r + 36, static_cast<uint32_t>(p.data.size()));
-      memcpy(img.data() + r + 40, p.data.data(), p.data.size());
-      r += 40 + static_cast<uint32_t>(p.data.size());
-    }
-    return b;
+    ImageModel m;
+    m.printer = printer;
+    m.mode = mode;
+    m.prologue = prologue;
+    m.epilogue = epilogue;
+    for (int g = 0; g < 10; ++g) m.groups.push_back("GROUP" + std::to_string(g));
+    for (const FxItem& it : items) m.items.push_back(ItemOf(it));
+    m.patterns = patterns;
+    return BuildModelImage(m);
   }
 };
 

@@ -4,65 +4,42 @@
 
 #include <cstring>
 
+#include "bootdesk/main_program.h"
 #include "console/grid_nav.h"
 #include "console/picklist.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "model/model_file.h"
+#include "tests/support/model_builder.h"
 
 namespace qb::test {
 
 namespace {
 
-// Files and ports that the screens under test never reach.
-struct NoFiles : FileServices {
-  int OpenRead(const char*) override { return -1; }
-  long FileSize(int) override { return -1; }
-  size_t Read(int, uint8_t*, size_t) override { return 0; }
-  void Close(int) override {}
-  bool ReplaceFile(const char*, const uint8_t*, size_t) override { return false; }
-  bool FindFirst(const char*, char[13]) override { return false; }
-  bool FindNext(char[13]) override { return false; }
-  bool Exists(const char*) override { return false; }
-  bool MakeDirectory(const char*) override { return false; }
-};
-
-struct NoPorts : PortServices {
-  uint8_t PrinterStatus(uint8_t) override { return 0x90; }
-  uint8_t PrinterPrint(uint8_t, uint8_t) override { return 0x90; }
-  bool PrinterFinish(uint8_t) override { return true; }
-  uint16_t OpenDevice(const char*) override { return 0; }
-  uint16_t CreateFile(const char*) override { return 0; }
-  uint8_t OutputStatus(uint16_t) override { return 0; }
-  long Write(uint16_t, const uint8_t*, size_t) override { return -1; }
-  bool Close(uint16_t) override { return true; }
-  void RemoveFile(const char*) override {}
-  uint16_t Multiplex(uint16_t ax, uint8_t bl, uint8_t* blOut) override {
-    if (blOut) *blOut = bl;
-    return ax;
-  }
-};
-
-void PutU16(std::vector<uint8_t>& img, size_t at, uint16_t v) {
-  img[at] = static_cast<uint8_t>(v & 0xFF);
-  img[at + 1] = static_cast<uint8_t>(v >> 8);
+// A value's command bytes: a ListValue's three-byte area holds a counted ESC
+// and a letter, a ValueEntry a counted capital.
+std::vector<uint8_t> CommandOf(const ItemSpec& item, size_t k) {
+  if (item.flags & kListKind) return {2, 0x1B, static_cast<uint8_t>('a' + k % 26)};
+  return {1, static_cast<uint8_t>('A' + k % 26)};
 }
 
-void PutText(std::vector<uint8_t>& img, size_t at, const std::string& text, size_t field) {
-  std::memcpy(&img[at], text.data(), std::min(text.size(), field - 1));
-}
-
-// Size of one value record of the item.
-size_t ValueSize(const ItemSpec& item) {
-  return (item.flags & kListKind) ? kListValueHeadSize + 3 : kValueEntrySize;
+// The item as the shared builder takes it.
+qbtest::ImageItem ImageItemOf(const ItemSpec& item) {
+  qbtest::ImageItem out{.id = item.id,
+                        .name = item.name,
+                        .flags = item.flags,
+                        .keyword = "KW",
+                        .help = "Help of " + item.name,
+                        .current = item.current};
+  for (size_t k = 0; k < item.values.size(); ++k)
+    out.values.push_back({.id = static_cast<uint16_t>(k + 1),
+                          .name = item.values[k].name,
+                          .link = item.values[k].next,
+                          .command = CommandOf(item, k)});
+  return out;
 }
 
 }  // namespace
-
-struct NavTest::Stubs {
-  NoFiles files;
-  NoPorts ports;
-};
 
 ItemSpec PlainItem(int n, int count) {
   ItemSpec item;
@@ -80,49 +57,11 @@ std::vector<ItemSpec> Chain(int n) {
 }
 
 std::vector<uint8_t> BuildModel(const std::vector<ItemSpec>& items, const std::string& mode) {
-  std::vector<size_t> at;
-  size_t size = kFirstItemOff;
-  for (const ItemSpec& item : items) {
-    at.push_back(size);
-    size += kItemHeadSize + ValueSize(item) * item.values.size();
-  }
-  std::vector<uint8_t> img(size, 0);
-  PutText(img, kPrinterNameOff, "TestPrinter", kNameFieldSize);
-  PutText(img, kModeNameOff, mode, kNameFieldSize);
-  PutU16(img, kItemCountOff, static_cast<uint16_t>(items.size()));
-  for (size_t i = 0; i < items.size(); ++i) {
-    const ItemSpec& item = items[i];
-    size_t head = at[i];
-    PutU16(img, head + kItemIdOff, item.id);
-    PutText(img, head + kItemNameOff, item.name, kNameFieldSize);
-    img[head + kItemFlagsOff] = item.flags;
-    PutText(img, head + kItemKeywordOff, "KW", kKeywordSize);
-    PutText(img, head + kItemHelpOff, "Help of " + item.name, kHelpSize);
-    PutU16(img, head + kValueCountOff, static_cast<uint16_t>(item.values.size()));
-    PutU16(img, head + kCurrentIndexOff, item.current);
-    PutU16(img, head + kDefaultIndexOff, 0);
-    for (size_t k = 0; k < item.values.size(); ++k) {
-      const ValueSpec& value = item.values[k];
-      size_t v = head + kItemHeadSize + ValueSize(item) * k;
-      int next = value.next == kLinkNextStored ? static_cast<int>(i) + 1 : value.next;
-      uint16_t link = next < 0 || next >= static_cast<int>(items.size())
-                          ? kNoLink
-                          : static_cast<uint16_t>(at[static_cast<size_t>(next)]);
-      PutU16(img, v + kValueIdOff, static_cast<uint16_t>(k + 1));
-      PutText(img, v + kValueNameOff, value.name, kNameFieldSize);
-      PutU16(img, v + kNextLinkOff, link);
-      if (item.flags & kListKind) {
-        img[v + kListCommandSizeOff] = 3;
-        img[v + kListCommandOff] = 2;
-        img[v + kListCommandOff + 1] = 0x1B;
-        img[v + kListCommandOff + 2] = static_cast<uint8_t>('a' + k % 26);
-      } else {
-        img[v + kEntryCommandOff] = 1;
-        img[v + kEntryCommandOff + 1] = static_cast<uint8_t>('A' + k % 26);
-      }
-    }
-  }
-  return img;
+  qbtest::ImageModel m;
+  m.printer = "TestPrinter";
+  m.mode = mode;
+  for (const ItemSpec& item : items) m.items.push_back(ImageItemOf(item));
+  return qbtest::BuildModelImage(m).image;
 }
 
 int HighlightColumn(int cursorColumn) {
@@ -130,14 +69,7 @@ int HighlightColumn(int cursorColumn) {
   return kColumns[cursorColumn & 3];
 }
 
-NavTest::NavTest()
-    : stubs(new Stubs),
-      platform{con, stubs->files, stubs->ports},
-      p(platform, ProgramKind::Bootdesk) {}
-
-NavTest::~NavTest() {
-  delete stubs;
-}
+NavTest::NavTest() : platform{con, files, ports}, p(platform, ProgramKind::Bootdesk) {}
 
 void NavTest::Load(std::vector<uint8_t> image) {
   p.model.image = std::move(image);
@@ -154,36 +86,7 @@ void NavTest::Load(std::vector<uint8_t> image) {
 
 void NavTest::Run(std::initializer_list<uint16_t> keys) {
   con.PushKeys(keys);
-  while (con.KeysLeft() > 0) {
-    uint16_t key = ReadKey(con);
-    switch (key) {
-      case key::Up:
-        MoveGridCursor(p, 0, -1);
-        RedrawScreen(p, REDRAW_HELP_TEXT);
-        break;
-      case key::Down:
-        MoveGridCursor(p, 0, 1);
-        RedrawScreen(p, REDRAW_HELP_TEXT);
-        break;
-      case key::Left:
-        MoveGridCursor(p, -2, 0);
-        RedrawScreen(p, REDRAW_HELP_TEXT);
-        break;
-      case key::Right:
-        MoveGridCursor(p, 2, 0);
-        RedrawScreen(p, REDRAW_HELP_TEXT);
-        break;
-      case key::PgUp:
-      case key::PgDn:
-        SwitchPage(p);
-        break;
-      case key::Enter:
-        RunPickList(p);
-        break;
-      default:
-        Beep(con);
-    }
-  }
+  while (con.KeysLeft() > 0) HandleSettingsKey(p, ReadKey(con));
 }
 
 std::vector<Highlight> NavTest::Highlights(int first, int last) const {

@@ -12,12 +12,15 @@
 
 #include "console/program.h"
 #include "platform/fake/fake_console.h"
+#include "tests/support/model_builder.h"
+#include "tests/support/null_services.h"
 
 namespace qb::test {
 
-// Where a value's nextLink points.
-inline constexpr int kLinkNextStored = -2;  // the item stored right after this one
-inline constexpr int kLinkEnd = -1;         // 0xFFFF: the chain ends here
+// Where a value's nextLink points: the item stored right after this one, or
+// 0xFFFF (the chain ends here).
+using qbtest::kLinkEnd;
+using qbtest::kLinkNextStored;
 
 struct ValueSpec {
   std::string name;
@@ -58,7 +61,6 @@ struct Highlight {
 class NavTest : public ::testing::Test {
  protected:
   NavTest();
-  ~NavTest() override;
 
   // Loads the image and draws the settings screen with the cursor on the first item.
   void Load(std::vector<uint8_t> image);
@@ -77,8 +79,8 @@ class NavTest : public ::testing::Test {
   uint16_t CurrentIndexOfItem(int chainIndex);
 
   ObservedConsole con;
-  struct Stubs;
-  Stubs* stubs;
+  NoFiles files;
+  NoPorts ports;
   Platform platform;
   Program p;
 };

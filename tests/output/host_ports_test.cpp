@@ -13,8 +13,8 @@
 #include <fstream>
 
 #include "output/output_target.h"
-#include "tests/model/temp_dir.h"
 #include "tests/output/peers.h"
+#include "tests/support/temp_dir.h"
 
 namespace qb {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "tests/model/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace qb {
 namespace {

@@ -104,7 +104,7 @@ TEST(BuildSource, PatternFileIsReadBesideTheSource) {
       "printerName = \"T\"\nmodeName = \"Gap setting\"\n[[item]]\nlabel = \"a\"\n"
       "displayName = \"甲\"\nvalues = [ { displayName = \"v\" } ]\n"
       "[[trailer]]\npattern = \"甲\"\nfile = \"mark.prn\"\n";
-  Image image = qbtest::Build(source, qb::ProgramKind::Bootdesk, (dir / "gap.toml").string());
+  Image image = qbtest::Build(source, qb::ProgramKind::Bootdesk, dir / "gap.toml");
   qb::ImageView v(image.data(), image.size());
   qb::Pos rec = qb::FindPatternRecord(v, qb::FirstItem(v));
   ASSERT_NE(rec, qb::kNone);
@@ -112,7 +112,7 @@ TEST(BuildSource, PatternFileIsReadBesideTheSource) {
   EXPECT_EQ(Image(image.end() - 4, image.end()), (Image{0x1B, 0x7E, 0x00, 0xFF}));
 
   std::filesystem::remove(dir / "mark.prn");
-  auto errors = Errors(source, (dir / "gap.toml").string());
+  auto errors = Errors(source, dir / "gap.toml");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("gap.toml:9: trailer 1 file: cannot read"), std::string::npos)
       << errors[0];

@@ -16,7 +16,7 @@ struct RunResult {
 
 // Runs qbmodel with arguments (already shell-quoted where needed) in dir.
 RunResult Qbmodel(const qbtest::TempDir& dir, const std::string& args) {
-  std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
+  std::string out = dir / "stdout", err = dir / "stderr";
   std::string cmd = std::string(QBMODEL_BIN) + " " + args + " >" + out + " 2>" + err;
   int raw = std::system(cmd.c_str());
   Image o = qbtest::ReadAll(out), e = qbtest::ReadAll(err);
@@ -57,20 +57,20 @@ values = [ { displayName = "z" } ]
   qbtest::WriteAll(dir / "GOOD.STA", good);
   qbtest::WriteAll(dir / "SHORT.STE", Image(good.begin(), good.begin() + 200));
 
-  RunResult r = Qbmodel(dir, "check " + (dir / "GOOD.STA").string() + " " +
-                                 (dir / "BAD.STA").string() + " " + (dir / "SHORT.STE").string());
+  RunResult r = Qbmodel(
+      dir, "check " + (dir / "GOOD.STA") + " " + (dir / "BAD.STA") + " " + (dir / "SHORT.STE"));
   EXPECT_EQ(r.status, 1);
   auto has = [&](const std::string& file, uint32_t offset) {
     char buf[32];
     std::snprintf(buf, sizeof buf, ": offset 0x%X: ", offset);
-    return r.out.find((dir / file).string() + buf) != std::string::npos;
+    return r.out.find((dir / file) + buf) != std::string::npos;
   };
-  EXPECT_NE(r.out.find((dir / "GOOD.STA").string() + ": ok"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find((dir / "GOOD.STA") + ": ok"), std::string::npos) << r.out;
   EXPECT_TRUE(has("BAD.STA", linkField)) << r.out;
   EXPECT_TRUE(has("BAD.STA", b + qb::kCurrentIndexOff)) << r.out;
-  EXPECT_NE(r.out.find((dir / "SHORT.STE").string() + ": offset 0x"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find((dir / "SHORT.STE") + ": offset 0x"), std::string::npos) << r.out;
 
-  RunResult stream = Qbmodel(dir, "stream " + (dir / "BAD.STA").string());
+  RunResult stream = Qbmodel(dir, "stream " + (dir / "BAD.STA"));
   EXPECT_EQ(stream.status, 1);
   EXPECT_TRUE(stream.out.empty());
   EXPECT_NE(stream.err.find("not a valid model file"), std::string::npos) << stream.err;
@@ -82,10 +82,9 @@ TEST(Cli, BuildFailureNamesFileLineFieldAndKeepsTheOldOutput) {
                     "printerName = \"T\"\nmodeName = \"QML\"\n[[item]]\nlabel = \"paper\"\n"
                     "displayName = \"纸张尺寸和进纸方式\"\nvalues = []\n");
   qbtest::WriteAll(dir / "OLD.STA", Image{1, 2, 3});
-  RunResult r =
-      Qbmodel(dir, "build " + (dir / "qx.toml").string() + " " + (dir / "OLD.STA").string());
+  RunResult r = Qbmodel(dir, "build " + (dir / "qx.toml") + " " + (dir / "OLD.STA"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, (dir / "qx.toml").string() +
+  EXPECT_EQ(r.err, (dir / "qx.toml") +
                        ":5: item 'paper' displayName: text is 18 bytes in GB2312, the field "
                        "holds 15\n");
   EXPECT_EQ(qbtest::ReadAll(dir / "OLD.STA"), (Image{1, 2, 3}));
@@ -96,10 +95,9 @@ TEST(Cli, BuildWritesAFileThatBreaksARuleButWarnsWithItsOffset) {
   qbtest::WriteText(dir / "w.toml",
                     "printerName = \"T\"\nmodeName = \"CODEX\"\n[[item]]\nlabel = \"a\"\n"
                     "group = 12\nvalues = [ { displayName = \"v\" } ]\n");
-  RunResult r = Qbmodel(dir, "build " + (dir / "w.toml").string() + " " + (dir / "W.STA").string());
+  RunResult r = Qbmodel(dir, "build " + (dir / "w.toml") + " " + (dir / "W.STA"));
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("warning: " + (dir / "W.STA").string() + ": offset 0x156: group"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("warning: " + (dir / "W.STA") + ": offset 0x156: group"), std::string::npos)
       << r.err;
   EXPECT_EQ(qbtest::ReadAll(dir / "W.STA").size(), 0x144u + 0xDA + 36);
 }
@@ -112,16 +110,16 @@ TEST(Cli, UsageErrorsExitWithTwo) {
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find("usage: qbmodel"), std::string::npos) << args;
   }
-  EXPECT_EQ(Qbmodel(dir, "check " + (dir / "missing.STA").string()).status, 1);
+  EXPECT_EQ(Qbmodel(dir, "check " + (dir / "missing.STA")).status, 1);
 }
 
 // Builds a source in dir and returns what `qbmodel stream` writes for it.
 std::string StreamOf(const qbtest::TempDir& dir, const std::string& source, const std::string& name,
                      const std::string& options = "") {
   qbtest::WriteText(dir / "s.toml", source);
-  RunResult b = Qbmodel(dir, "build " + (dir / "s.toml").string() + " " + (dir / name).string());
+  RunResult b = Qbmodel(dir, "build " + (dir / "s.toml") + " " + (dir / name));
   EXPECT_EQ(b.status, 0) << b.err;
-  RunResult r = Qbmodel(dir, "stream " + (dir / name).string() + " " + options);
+  RunResult r = Qbmodel(dir, "stream " + (dir / name) + " " + options);
   EXPECT_EQ(r.status, 0) << r.err;
   return r.out;
 }

@@ -2,14 +2,8 @@
 // ports, host file services on a fresh temporary directory, and a Program.
 #pragma once
 
-#include <dirent.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +13,8 @@
 #include "platform/fake/fake_console.h"
 #include "platform/fake/fake_ports.h"
 #include "platform/host/host_files.h"
+#include "tests/support/model_builder.h"
+#include "tests/support/temp_dir.h"
 
 namespace qbs {
 
@@ -26,7 +22,7 @@ namespace qbs {
 struct Val {
   uint16_t id;
   std::string name;
-  int next = -2;
+  int next = qbtest::kLinkNextStored;
 };
 
 struct Item {
@@ -43,52 +39,28 @@ struct Model {
   std::string mode = "CODEX";
   std::vector<Item> items;
 
+  // The item as the shared builder takes it (a ListValue's one-byte command area is 0).
+  static qbtest::ImageItem ImageItemOf(const Item& it) {
+    qbtest::ImageItem out{.id = it.id,
+                          .name = it.name,
+                          .flags = it.flags,
+                          .keyword = "KEY",
+                          .help = it.help,
+                          .current = it.current};
+    std::vector<uint8_t> command;
+    if (it.flags & qb::kListKind) command = {0};
+    for (const Val& v : it.values)
+      out.values.push_back({.id = v.id, .name = v.name, .link = v.next, .command = command});
+    return out;
+  }
+
   // The model-file image: header, then the items with ValueEntries or ListValues.
   std::vector<uint8_t> Build() const {
-    std::vector<uint32_t> at;
-    uint32_t size = qb::kFirstItemOff;
-    for (const Item& it : items) {
-      at.push_back(size);
-      uint32_t each = (it.flags & qb::kListKind) ? qb::kListValueHeadSize + 1 : 36;
-      size += qb::kItemHeadSize + each * static_cast<uint32_t>(it.values.size());
-    }
-    std::vector<uint8_t> img(size, 0);
-    auto text = [&](uint32_t off, const std::string& s, size_t field) {
-      std::memcpy(img.data() + off, s.data(), s.size() < field ? s.size() : field - 1);
-    };
-    auto u16 = [&](uint32_t off, uint32_t v) {
-      img[off] = static_cast<uint8_t>(v);
-      img[off + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    text(qb::kPrinterNameOff, printer, 16);
-    text(qb::kModeNameOff, mode, 16);
-    u16(qb::kItemCountOff, static_cast<uint32_t>(items.size()));
-    for (size_t i = 0; i < items.size(); ++i) {
-      const Item& it = items[i];
-      uint32_t h = at[i];
-      u16(h + qb::kItemIdOff, it.id);
-      text(h + qb::kItemNameOff, it.name, 16);
-      img[h + qb::kItemFlagsOff] = it.flags;
-      text(h + qb::kItemKeywordOff, "KEY", 32);
-      text(h + qb::kItemHelpOff, it.help, 160);
-      u16(h + qb::kValueCountOff, static_cast<uint32_t>(it.values.size()));
-      u16(h + qb::kCurrentIndexOff, it.current);
-      uint32_t v = h + qb::kItemHeadSize;
-      for (const Val& val : it.values) {
-        u16(v + qb::kValueIdOff, val.id);
-        text(v + qb::kValueNameOff, val.name, 16);
-        int next = val.next == -2 ? static_cast<int>(i + 1) : val.next;
-        bool end = next < 0 || next >= static_cast<int>(items.size());
-        u16(v + qb::kNextLinkOff, end ? 0xFFFF : at[next]);
-        if (it.flags & qb::kListKind) {
-          img[v + qb::kListCommandSizeOff] = 1;
-          v += qb::kListValueHeadSize + 1;
-        } else {
-          v += 36;
-        }
-      }
-    }
-    return img;
+    qbtest::ImageModel m;
+    m.printer = printer;
+    m.mode = mode;
+    for (const Item& it : items) m.items.push_back(ImageItemOf(it));
+    return qbtest::BuildModelImage(m).image;
   }
 };
 
@@ -111,46 +83,9 @@ inline std::string G(const char* utf8) {
   return qb::Gb(utf8);
 }
 
-// A fresh temporary directory, removed with its files at the end.
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/qb-screens-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~TempDir() {
-    if (DIR* d = opendir(path_.c_str())) {
-      while (dirent* e = readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-          unlink((path_ + "/" + e->d_name).c_str());
-      closedir(d);
-    }
-    rmdir(path_.c_str());
-  }
-  const std::string& path() const { return path_; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-  }
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    Write(name, std::string(bytes.begin(), bytes.end()));
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool Has(const std::string& name) const {
-    return access((path_ + "/" + name).c_str(), F_OK) == 0;
-  }
-
- private:
-  std::string path_;
-};
-
 // The fake platform with a Program on it.
 struct Rig {
-  TempDir dir;
+  qbtest::TempDir dir;
   qb::FakeConsole con;
   qb::HostFiles files;
   qb::FakePorts ports;

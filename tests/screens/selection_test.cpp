@@ -133,7 +133,7 @@ TEST(Selection, ModeListBackAndChoice) {
   EXPECT_EQ(r.p.main.NavLevel, 2);
   EXPECT_STREQ(r.p.model.CurrentModeName, "ESC/X");
   EXPECT_STREQ(r.p.model.ModelFileName, "B3.STA");
-  EXPECT_EQ(r.dir.Read("BOOTDESK.DEF").substr(0, 7), std::string("B3.STA\0", 7));
+  EXPECT_EQ(r.dir.ReadText("BOOTDESK.DEF").substr(0, 7), std::string("B3.STA\0", 7));
   EXPECT_EQ(r.Cells(2, 58, 5), "ESC/X");
   EXPECT_EQ(r.Row(6), "");  // the list area was cleared
 }
@@ -163,7 +163,7 @@ TEST(Selection, GapSettingLeavesSelectionFile) {
     EXPECT_STREQ(r.p.model.ModelFileName, "A1.GAP");
     EXPECT_EQ(r.dir.Has("BOOTDESK.DEF"), hadFile);
     if (hadFile) {
-      EXPECT_EQ(r.dir.Read("BOOTDESK.DEF"), before);
+      EXPECT_EQ(r.dir.ReadText("BOOTDESK.DEF"), before);
     }
   }
 }
@@ -181,7 +181,7 @@ TEST(Selection, LivedskSkipsToFirstCodexMode) {
   EXPECT_EQ(r.p.main.NavLevel, 2);
   EXPECT_STREQ(r.p.model.CurrentModeName, "CODEX2");
   EXPECT_STREQ(r.p.model.ModelFileName, "A2.STE");
-  EXPECT_EQ(r.dir.Read("LIVEDSK.DEF").substr(0, 6), "A2.STE");
+  EXPECT_EQ(r.dir.ReadText("LIVEDSK.DEF").substr(0, 6), "A2.STE");
 
   Rig b(ProgramKind::Livedsk);
   AddModel(b, "B1.STE", "PB", "codex");

@@ -7,7 +7,7 @@
 #include "console/terminal.h"
 #include "model/gb2312.h"
 #include "platform/host/host_console.h"
-#include "tests/terminal/null_services.h"
+#include "tests/support/null_services.h"
 
 namespace {
 
@@ -32,6 +32,14 @@ void DrawDemo(Program& p) {
   WriteFormat(con, "%-3s:", "F2");
   WriteText(con, "\x1b[37m");
   WriteText(con, Gb("退出"));
+  WriteText(con, "\x1b[14;1HABCDEFGHIJ");
+}
+
+// Writes curly quotes (one column wide on the terminal, two cells on the
+// screen) over the ASCII text of row 14.
+void OverwriteWithQuotes(ConsoleServices& con) {
+  WriteText(con, "\x1b[14;1H");
+  WriteText(con, Gb("“开”"));
 }
 
 // Shows the last key word on row 12.
@@ -58,6 +66,7 @@ int main() {
   for (;;) {
     uint16_t word = ReadKey(con);
     if (word == key::Esc) break;
+    if ((word & 0xFF) == 'q') OverwriteWithQuotes(con);
     ShowKey(con, word);
   }
   ScreenEnd(p);

@@ -69,6 +69,10 @@ tm send-keys -t qb M-2; check "Alt+2 is F2" key_is 3C00
 tm send-keys -t qb Down; check "Down is 5000" key_is 5000
 tm send-keys -t qb C-c; check "Ctrl-C is 2E03 and does not stop the program" key_is 2E03
 tm send-keys -t qb BSpace; check "Backspace is 0E08" key_is 0E08
+# Narrow GB2312 characters keep their second cell blank: no old text shows through.
+tm send-keys -t qb q; key_is 1071
+check "curly quotes leave nothing of the text they replace" \
+  [ "$(row 14 | sed 's/ *$//')" = "“ 开” GHIJ" ]
 # A terminal smaller than 80 x 25 shows a notice; back at full size the screen returns.
 tm resize-window -t qb -x 60 -y 20
 check "notice while the terminal is too small" wait_for 'Terminal too small'

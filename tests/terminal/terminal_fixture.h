@@ -8,7 +8,7 @@
 
 #include "console/program.h"
 #include "platform/fake/fake_console.h"
-#include "tests/terminal/null_services.h"
+#include "tests/support/null_services.h"
 
 namespace qb::test {
 

@@ -2,13 +2,14 @@
 #pragma once
 
 #include <stdlib.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace qbtest {
@@ -27,6 +28,7 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
+  // The path of a name under the directory.
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
   // Writes a file under the directory.
@@ -35,6 +37,7 @@ class TempDir {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
   }
+  // Writes a file of the string's bytes under the directory.
   void Write(const std::string& name, const std::string& text) const {
     Write(name, std::vector<uint8_t>(text.begin(), text.end()));
   }
@@ -43,6 +46,13 @@ class TempDir {
     std::ifstream in(*this / name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
+  // The bytes of a file under the directory as a string.
+  std::string ReadText(const std::string& name) const {
+    std::vector<uint8_t> bytes = Read(name);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  // True when the name exists under the directory.
+  bool Has(const std::string& name) const { return access((*this / name).c_str(), F_OK) == 0; }
   // The names in the directory, sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> out;
