@@ -1,4 +1,6 @@
 // BOOTDESK: the printer start-up settings tool.
 #include "bootdesk/run.h"
 
-int main(int argc, char** argv) { return qb::HostEntry(argc, argv, qb::ProgramKind::Bootdesk); }
+int main(int argc, char** argv) {
+  return qb::HostEntry(argc, argv, qb::ProgramKind::Bootdesk);
+}

@@ -38,8 +38,8 @@ void ToggleHighlight(ConsoleServices& con, uint16_t column, uint16_t row);
 namespace key {
 inline constexpr uint16_t Esc = 0x011B, Enter = 0x1C0D, Backspace = 0x0E08, F1 = 0x3B00,
                           F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F10 = 0x4400,
-                          Up = 0x4800, PgUp = 0x4900, Left = 0x4B00, Right = 0x4D00,
-                          Down = 0x5000, PgDn = 0x5100;
+                          Up = 0x4800, PgUp = 0x4900, Left = 0x4B00, Right = 0x4D00, Down = 0x5000,
+                          PgDn = 0x5100;
 }  // namespace key
 
 }  // namespace qb

@@ -1,4 +1,6 @@
 // LIVEDSK: the printer settings tool.
 #include "bootdesk/run.h"
 
-int main(int argc, char** argv) { return qb::HostEntry(argc, argv, qb::ProgramKind::Livedsk); }
+int main(int argc, char** argv) {
+  return qb::HostEntry(argc, argv, qb::ProgramKind::Livedsk);
+}

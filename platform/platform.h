@@ -61,7 +61,8 @@ class FileServices {
   virtual size_t Read(int handle, uint8_t* buffer, size_t count) = 0;
   // Closes a handle from OpenRead.
   virtual void Close(int handle) = 0;
-  // Replaces (or creates) a file atomically with the given bytes; false leaves the old file as it was.
+  // Replaces (or creates) a file atomically with the given bytes; false leaves the old file as it
+  // was.
   virtual bool ReplaceFile(const char* dosName, const uint8_t* bytes, size_t count) = 0;
   // Find-first with attribute 0: first 8.3 regular file matching pattern (name order).
   virtual bool FindFirst(const char* pattern, char foundName[13]) = 0;
