@@ -3,13 +3,17 @@
 #include "model/validate.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "model/model_file.h"
 #include "tests/model/fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -41,6 +45,29 @@ TEST(Validate, WellFormedImagesPass) {
   m.items[2].values[0].next = 1;
   Built b = m.Build();
   EXPECT_TRUE(ValidateModelImage(b.View(), ProgramKind::Livedsk));
+}
+
+struct CheckResult {
+  int status;
+  std::string out;
+};
+
+// Runs "qbmodel check" on the image written to a temporary file.
+CheckResult QbmodelCheck(const std::vector<uint8_t>& image) {
+  TempDir dir;
+  std::string file = dir / "HOSTILE.STA", out = dir / "out.txt";
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  std::fwrite(image.data(), 1, image.size(), f);
+  std::fclose(f);
+  int raw = std::system((std::string(QBMODEL_BIN) + " check " + file + " >" + out).c_str());
+  std::string text;
+  if (std::FILE* in = std::fopen(out.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+    std::fclose(in);
+  }
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text};
 }
 
 struct Hostile {
@@ -227,6 +254,13 @@ TEST(Validate, EachBrokenRuleIsReportedAtItsOffset) {
     for (const ModelProblem& p : problems) found |= p.offset == expected;
     EXPECT_TRUE(found) << c.rule << ": expected a problem at " << expected << ", got\n"
                        << Describe(problems);
+    // The model compiler's check reports the same offset and exits 1.
+    CheckResult r = QbmodelCheck(b.image);
+    EXPECT_EQ(r.status, 1) << c.rule;
+    char want[32];
+    std::snprintf(want, sizeof want, ": offset 0x%X: ", expected);
+    EXPECT_NE(r.out.find(want), std::string::npos) << c.rule << ": wanted" << want << "in\n"
+                                                   << r.out;
   }
 }
 
