@@ -57,10 +57,12 @@ void WriteSeparator(ConsoleServices& con) {
   WriteText(con, std::string(80, '\xCD'));
 }
 
-// Grid column (0 left, 1 right) and screen row of slot s.
+// Grid column (0 left, 1 right) of slot s.
 int GridColumnOf(int slot) {
   return slot / kRowsPerColumn;
 }
+
+// Screen row of slot s.
 uint16_t RowOf(int slot) {
   return static_cast<uint16_t>(kFirstGridRow + slot % kRowsPerColumn);
 }

@@ -47,10 +47,12 @@ void OfferName(SelectionState& sel, const char* name) {
   }
 }
 
-// Screen column and row of slot i.
+// Screen column of slot i.
 uint16_t SlotColumn(int i) {
   return kListColumns[i % 5];
 }
+
+// Screen row of slot i.
 uint16_t SlotRow(int i) {
   return i < 5 ? 6 : 7;
 }
