@@ -47,6 +47,13 @@ size_t FittingBytes(std::string_view text, size_t cells) {
   return i;
 }
 
+// A 16-byte name field as text: up to its NUL, or all 16 bytes when it has none.
+std::string_view NameField(const char (&field)[16]) {
+  size_t n = 0;
+  while (n < sizeof field && field[n] != 0) ++n;
+  return std::string_view(field, n);
+}
+
 // Writes count blanks.
 void WriteBlanks(ConsoleServices& con, size_t count) {
   if (count > 0) WriteText(con, std::string(count, ' '));
@@ -223,9 +230,9 @@ void DrawHeader(Program& p) {
   WriteText(con, kCyan);
   WriteSeparator(con);
   MoveCursor(con, 38, 2);
-  WriteText(con, p.model.CurrentPrinterName);
+  WriteText(con, NameField(p.model.CurrentPrinterName));
   MoveCursor(con, 58, 2);
-  WriteText(con, p.model.CurrentModeName);
+  WriteText(con, NameField(p.model.CurrentModeName));
   MoveCursor(con, 74, 2);
   WriteText(con, p.output.InterfaceName);
   WriteText(con, kWhite);

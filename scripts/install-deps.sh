@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need.
 # As root it installs what is missing with apt-get; otherwise it names them.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
+packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libncurses-dev
           libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev tmux socat locales
           clang-format)
 missing=()

@@ -68,6 +68,18 @@ TEST(Header, RedrawErasesOldNames) {
                           std::string(10, ' ') + "接口:LPT1");
 }
 
+// Names that fill their whole 16-byte fields (no NUL, as a catalogued file may
+// hold them) are written as their 16 bytes and nothing after them.
+TEST(Header, FullNameFieldsStopAtSixteenBytes) {
+  Rig r;
+  std::memcpy(r.p.model.CurrentPrinterName, "PPPPPPPPPPPPPPPP", 16);
+  std::memcpy(r.p.model.CurrentModeName, "MMMMMMMMMMMMMMMM", 16);
+  DrawHeader(r.p);
+  std::string out = r.con.Output();
+  EXPECT_NE(out.find(At(38, 2) + std::string(16, 'P') + At(58, 2)), std::string::npos);
+  EXPECT_NE(out.find(At(58, 2) + std::string(16, 'M') + At(74, 2)), std::string::npos);
+}
+
 // Rows 18, 19 and 22 in exact bytes.
 TEST(HelpFrame, ExactBytes) {
   Rig r;
