@@ -3,7 +3,7 @@
 # As root it installs what is missing with apt-get; otherwise it names them.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libncurses-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev tmux socat python3 locales
+          libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev tmux socat python3 procps locales
           clang-format)
 missing=()
 for p in "${packages[@]}"; do
