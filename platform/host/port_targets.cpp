@@ -34,10 +34,14 @@ std::unique_ptr<OpenTarget> Wrap(OpenKind kind, int fd, bool socket, const PortL
 }
 
 // A printer device; where it reports status it must be selected, without error, with paper.
+// A regular file is no device: writing at its start would leave its old tail behind.
 int OpenPrinterDevice(const std::string& path, uint8_t* status) {
+  *status = kStatusIoError;
   int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    *status = kStatusIoError;
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
+    close(fd);
     return -1;
   }
   int lp = 0;
@@ -215,7 +219,8 @@ bool ConfigureSerial(int fd, const SerialSettings& s) {
   termios tio;
   if (tcgetattr(fd, &tio) != 0) return false;
   cfmakeraw(&tio);
-  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  // CMSPAR left set by another program would turn even or odd parity into space or mark.
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
   tio.c_cflag |= CLOCAL | CREAD | (s.dataBits == 7 ? CS7 : CS8);
   if (s.parity != 'N') tio.c_cflag |= PARENB | (s.parity == 'O' ? PARODD : 0);
   if (s.stopBits == 2) tio.c_cflag |= CSTOPB;

@@ -3,8 +3,10 @@
 // data files in the current directory.
 #include "platform/host/host_ports.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -67,11 +69,18 @@ TEST(HostPrinter, CaptureFileGetsEveryJobAppended) {
   EXPECT_EQ(ReadAll(dir / "capture.prn"), "first\n" + Stream(3000));
 }
 
+// A regular file named as a device (file: was meant) is busy and left as it was.
 TEST(HostPrinter, PortsThatCannotOpenAreBusy) {
-  HostPorts ports(TableOf("LPT1 = file:/nonexistent-dir/x.prn\nLPT3 = /dev/nonexistent-lp\n"),
+  qbtest::TempDir dir;
+  dir.Write("old.prn", std::vector<uint8_t>(100, 'o'));
+  HostPorts ports(TableOf("LPT1 = file:/nonexistent-dir/x.prn\nLPT2 = " + (dir / "old.prn") +
+                          "\nLPT3 = /dev/nonexistent-lp\n"),
                   kQuick);
   for (uint8_t lpt : {0, 1, 2}) EXPECT_EQ(ports.PrinterStatus(lpt) & 0x80, 0) << int(lpt);
+  EXPECT_EQ(ports.PrinterPrint(1, 'x') & 0x80, 0);
   EXPECT_TRUE(ports.PrinterFinish(0));  // nothing was opened
+  EXPECT_TRUE(ports.PrinterFinish(1));
+  EXPECT_EQ(ReadAll(dir / "old.prn"), std::string(100, 'o'));
 }
 
 TEST(HostPrinter, FullDiskIsAFailedSend) {
@@ -124,6 +133,54 @@ TEST(HostSerial, PseudoTerminalLineGetsTheBytesUnchanged) {
   std::string bytes = std::string("\x1B\x01@QMX G K = V \n\r\x00\xFF", 19);
   EXPECT_TRUE(Send(out, ports, bytes));
   EXPECT_EQ(pty.Drain(), bytes);
+}
+
+// The line as the table sets it, whatever another program left behind on it
+// (mark parity, odd parity, two stop bits, hardware and XON/XOFF flow, IXANY).
+// A pseudo-terminal always holds 8 bits without parity, so the character size
+// and the parity enable bit cannot be seen here; every other bit can.
+TEST(HostSerial, TableSettingsReplaceWhatTheLineHeld) {
+  struct Case {
+    const char* options;
+    speed_t speed;
+    bool odd, twoStops, rtscts, xonxoff;
+  };
+  const Case cases[] = {
+      {"9600 8N1", B9600, false, false, false, false},
+      {"19200 7E1 rtscts", B19200, false, false, true, false},
+      {"115200 7O2 xonxoff", B115200, true, true, false, true},
+      {"2400 8E1 none", B2400, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    PtyPeer pty;
+    int fd = open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    termios odd{};
+    ASSERT_EQ(tcgetattr(fd, &odd), 0);
+    odd.c_cflag |= CMSPAR | PARENB | PARODD | CSTOPB | CRTSCTS;
+    odd.c_iflag |= IXON | IXOFF | IXANY;
+    cfsetospeed(&odd, B4800);
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &odd), 0);
+
+    HostPorts ports(TableOf("COM1 = " + pty.path() + " " + c.options + "\n"), kQuick);
+    uint16_t h = ports.OpenDevice("COM1");
+    ASSERT_NE(h, 0) << c.options;
+    termios t{};
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    EXPECT_TRUE(ports.Close(h));
+    close(fd);
+    SCOPED_TRACE(c.options);
+    EXPECT_EQ(cfgetospeed(&t), c.speed);
+    EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+    EXPECT_EQ(t.c_cflag & CMSPAR, 0u);
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
+    EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, c.rtscts);
+    EXPECT_EQ((t.c_iflag & IXON) != 0, c.xonxoff);
+    EXPECT_EQ(t.c_iflag & IXANY, 0u);
+    EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), tcflag_t{CLOCAL | CREAD});
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);  // raw: bytes go out unchanged
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  }
 }
 
 TEST(HostSerial, LineNobodyReadsIsGivenUp) {
