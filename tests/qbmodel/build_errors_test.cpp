@@ -66,6 +66,18 @@ TEST(BuildErrors, NameFileLineAndField) {
   }
 }
 
+// Malformed TOML that trips the parser's own internal checks still gets a
+// plain error with the file and line, never an abort.
+TEST(BuildErrors, MalformedTomlIsAnErrorNotACrash) {
+  for (const char* source :
+       {"a = [ } ]\n", "values = [\n  { x = 1 },\n },\n]\n", "[[[1]]]\n", "[[=\n", "[,\n"}) {
+    std::vector<std::string> errors = Errors(source);
+    ASSERT_EQ(errors.size(), 1u) << source;
+    EXPECT_EQ(errors[0].rfind("qx.toml:", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("Error while parsing"), std::string::npos) << errors[0];
+  }
+}
+
 TEST(BuildErrors, EveryProblemIsReportedNotOnlyTheFirst) {
   auto errors = Errors(OneItem(
       "displayName = \"纸张尺寸和进纸方式\"\nkeyword = \"€\"\nvalues = []\n[[item]]\nlabel = "
@@ -113,6 +125,13 @@ TEST(BuildSource, PatternFileIsReadBesideTheSource) {
 
   std::filesystem::remove(dir / "mark.prn");
   auto errors = Errors(source, dir / "gap.toml");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("gap.toml:9: trailer 1 file: cannot read"), std::string::npos)
+      << errors[0];
+
+  // A folder in place of the pattern file is refused the same way.
+  std::filesystem::create_directory(dir / "mark.prn");
+  errors = Errors(source, dir / "gap.toml");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("gap.toml:9: trailer 1 file: cannot read"), std::string::npos)
       << errors[0];

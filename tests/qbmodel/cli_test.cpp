@@ -1,5 +1,6 @@
 // The qbmodel commands as a user runs them: exit statuses, check reports with
 // offsets, build messages, and the bytes of stream for both command forms.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "model/model_file.h"
@@ -88,6 +89,39 @@ TEST(Cli, BuildFailureNamesFileLineFieldAndKeepsTheOldOutput) {
                        ":5: item 'paper' displayName: text is 18 bytes in GB2312, the field "
                        "holds 15\n");
   EXPECT_EQ(qbtest::ReadAll(dir / "OLD.STA"), (Image{1, 2, 3}));
+}
+
+// A folder given where a file belongs is reported, not a crash.
+TEST(Cli, FolderInPlaceOfAFileIsAnError) {
+  qbtest::TempDir dir;
+  std::filesystem::create_directory(dir / "D.STA");
+  for (const std::string& args :
+       {"check " + (dir / "D.STA"), "dump " + (dir / "D.STA"), "stream " + (dir / "D.STA"),
+        "build " + (dir / "D.STA") + " " + (dir / "OUT.STA")}) {
+    RunResult r = Qbmodel(dir, args);
+    EXPECT_EQ(r.status, 1) << args << r.err;
+    EXPECT_EQ(r.err, "qbmodel: " + (dir / "D.STA") + ": cannot read: Is a directory\n") << args;
+  }
+}
+
+// A rebuilt file keeps the permissions the old one had; the temporary file is gone.
+TEST(Cli, BuildKeepsTheOutputsPermissions) {
+  qbtest::TempDir dir;
+  qbtest::WriteText(dir / "p.toml",
+                    "printerName = \"T\"\nmodeName = \"CODEX\"\n[[item]]\n"
+                    "label = \"a\"\nvalues = [ { displayName = \"v\" } ]\n");
+  qbtest::WriteAll(dir / "P.STA", Image{1, 2, 3});
+  ASSERT_EQ(chmod((dir / "P.STA").c_str(), 0640), 0);
+  RunResult r = Qbmodel(dir, "build " + (dir / "p.toml") + " " + (dir / "P.STA"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(stat((dir / "P.STA").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(qbtest::ReadAll(dir / "P.STA").size(), 0x144u + 0xDA + 36);
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    entries += !e.is_directory();
+  EXPECT_EQ(entries, 4u);  // p.toml, P.STA and the captured stdout and stderr
 }
 
 TEST(Cli, BuildWritesAFileThatBreaksARuleButWarnsWithItsOffset) {

@@ -1,10 +1,6 @@
 // qbmodel build and dump, and the file access all subcommands share.
-#include <unistd.h>
-
+#include <cctype>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "model/image_view.h"
@@ -12,6 +8,7 @@
 #include "tools/qbmodel/commands.h"
 #include "tools/qbmodel/compile.h"
 #include "tools/qbmodel/dump.h"
+#include "tools/qbmodel/file_io.h"
 
 namespace qb::tool {
 
@@ -25,29 +22,17 @@ ProgramKind KindFor(const Args& a, const std::string& path) {
 
 // Whole file into memory.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "qbmodel: %s: cannot open: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    std::fprintf(stderr, "qbmodel: %s: cannot read\n", path.c_str());
-    return false;
-  }
-  return true;
+  std::string error;
+  if (ReadWholeFile(path, out, error)) return true;
+  std::fprintf(stderr, "qbmodel: %s: cannot read: %s\n", path.c_str(), error.c_str());
+  return false;
 }
 
 // Temporary file beside the target, written, synced and renamed over it.
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string tmp = path + ".tmp-qbmodel";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
-            std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-  if (f && std::fclose(f) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-  std::fprintf(stderr, "qbmodel: %s: cannot write: %s\n", path.c_str(), std::strerror(errno));
-  std::remove(tmp.c_str());
+  std::string error;
+  if (ReplaceFileAtomically(path, bytes, error)) return true;
+  std::fprintf(stderr, "qbmodel: %s: %s\n", path.c_str(), error.c_str());
   return false;
 }
 

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 
 #include "model/model_file.h"
 #include "tools/qbmodel/compile_fields.h"
+#include "tools/qbmodel/file_io.h"
 
 namespace qb {
 
@@ -367,12 +366,11 @@ bool ReadPatternFile(Compiler& c, const toml::table& t, const std::string& where
   std::string name;
   ReadString(t, "file", c.d, where, name);
   std::filesystem::path path = c.dir / name;
-  std::ifstream in(path, std::ios::binary);
-  if (name.empty() || !in) {
-    c.d.Error(t.get("file"), where, "file", "cannot read '" + path.string() + "'");
+  std::string error = "no file name";
+  if (name.empty() || !tool::ReadWholeFile(path.string(), out, error)) {
+    c.d.Error(t.get("file"), where, "file", "cannot read '" + path.string() + "': " + error);
     return false;
   }
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
 

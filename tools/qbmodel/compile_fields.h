@@ -5,7 +5,16 @@
 #ifndef TOML_EXCEPTIONS
 #define TOML_EXCEPTIONS 0
 #endif
+// The TOML parser checks some of its own steps with assertions that malformed
+// sources can break (a stray '}' in an array, "[[[1]]]"): they abort a debug
+// build and become optimiser assumptions in a release one. With both turned
+// off, such a source gets the parser's ordinary error message instead.
+#pragma push_macro("NDEBUG")
+#undef NDEBUG
+#undef TOML_ASSERT
+#define TOML_ASSERT(expr) static_cast<void>(0)
 #include <toml++/toml.h>
+#pragma pop_macro("NDEBUG")
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,0 +1,23 @@
+// Whole-file reading and atomic replacement for qbmodel's inputs and outputs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qb::tool {
+
+// Largest input qbmodel reads: far above any model file, source or pattern.
+inline constexpr size_t kMaxInputSize = 16 * 1024 * 1024;
+
+// Reads a whole file (not a directory, at most kMaxInputSize bytes); false
+// with error saying why ("No such file or directory", "Is a directory").
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error);
+// Replaces path with bytes through a new temporary file beside it, written,
+// synced and renamed over it; an existing file's permissions are kept. On
+// failure the old file is untouched, the temporary file is gone, and error
+// says why.
+bool ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                           std::string& error);
+
+}  // namespace qb::tool
