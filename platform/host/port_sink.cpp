@@ -90,11 +90,12 @@ bool PortSink::Flush() {
       Fail(true);
       return false;
     }
-    // Some printer drivers report ready and still refuse: pause instead of spinning.
+    // Some printer drivers report ready (or hung up) and still take no byte
+    // without an error: pause instead of spinning until the stall limit.
     if (refusedWhenReady) usleep(kRetryPauseMs * 1000);
     short revents = 0;
     int r = PollFor(fd_, POLLOUT, left_ms, &revents);
-    refusedWhenReady = r > 0 && (revents & POLLOUT);
+    refusedWhenReady = r > 0;
     if (r > 0 && (revents & (POLLERR | POLLNVAL)) && !(revents & POLLOUT)) {
       Fail(false);
       return false;
