@@ -20,7 +20,6 @@ namespace {
 using namespace qb::key;
 
 constexpr int kLeftInterior = 20;  // first interior column of a frame over the left grid column
-constexpr int kRightInterior = 57;
 
 // The item the list edits, first in the chain, with n values "V1.1" ... "V1.n".
 std::vector<ItemSpec> ListModel(int n, uint16_t current) {
