@@ -9,8 +9,6 @@ namespace qb {
 
 namespace {
 
-// Screen column of each GridCursor column: names at 0 and 2, values at 1 and 3.
-constexpr uint8_t kCursorColumns[4] = {3, 20, 40, 57};
 constexpr int8_t kRowsPerColumn = 14;
 constexpr int8_t kFirstGridRow = 4;
 
@@ -121,7 +119,7 @@ void SwitchPage(Program& p) {
 // Swaps the colours of the 15 cells at the cursor's screen place (on, or off again).
 void ToggleGridHighlight(Program& p) {
   const GridCursor& c = p.screen.cursor;
-  ToggleHighlight(p.con(), kCursorColumns[static_cast<uint8_t>(c.column) & 3],
+  ToggleHighlight(p.con(), GridColumns[static_cast<uint8_t>(c.column) & 3],
                   static_cast<uint16_t>(kFirstGridRow + c.row));
 }
 

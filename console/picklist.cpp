@@ -16,8 +16,6 @@ namespace {
 constexpr int kPageRows = 12;
 constexpr uint16_t kFrameTopRow = 4;
 constexpr uint16_t kFrameBottomRow = 17;
-// Screen column of each grid value column; the frame starts one column left of it.
-constexpr uint16_t kValueColumns[2] = {20, 57};
 
 // What the list keeps while it is open.
 struct PickSession {
@@ -170,7 +168,7 @@ void RunPickList(Program& p) {
   ImageView v = p.image();
   ps.valueCount = ValueCountOf(v, Item(p));
   ps.openedWith = CurrentIndexOf(v, Item(p));
-  ps.frameColumn = static_cast<uint16_t>(kValueColumns[(s.cursor.column / 2) & 1] - 1);
+  ps.frameColumn = static_cast<uint16_t>(GridColumns[2 * ((s.cursor.column / 2) & 1) + 1] - 1);
 
   InvalidateFromCursorColumn(p);
   DrawPickFrame(p, ps.frameColumn);

@@ -17,8 +17,6 @@ constexpr const char* kYellow = "\x1b[33m";
 constexpr const char* kCyan = "\x1b[36m";
 constexpr const char* kWhite = "\x1b[37m";
 
-// Name and value columns of the left (entries 0, 1) and right (2, 3) grid column.
-constexpr uint8_t kGridColumns[4] = {3, 20, 40, 57};
 constexpr int kSlotsPerPage = 28;
 constexpr int kRowsPerColumn = 14;
 constexpr int kFirstGridRow = 4;
@@ -81,7 +79,7 @@ void DrawSlotName(Program& p, const ImageView& v, int slot, Pos item) {
   std::string_view name = ItemNameOf(v, item);
   size_t n = FittingBytes(name, kNameCells);
   bool red = (FlagsOf(v, item) & kEmphasised) != 0;
-  MoveCursor(con, kGridColumns[2 * gc], RowOf(slot));
+  MoveCursor(con, GridColumns[2 * gc], RowOf(slot));
   if (red) WriteText(con, kRed);
   WriteText(con, name.substr(0, n));
   if (red) WriteText(con, kWhite);
@@ -94,7 +92,7 @@ void DrawSlotName(Program& p, const ImageView& v, int slot, Pos item) {
 void DrawSlotValue(Program& p, const ImageView& v, int slot, Pos value) {
   ConsoleServices& con = p.con();
   int gc = GridColumnOf(slot);
-  uint16_t start = static_cast<uint16_t>(kGridColumns[2 * gc + 1] - 1);
+  uint16_t start = static_cast<uint16_t>(GridColumns[2 * gc + 1] - 1);
   size_t cells = kSlotEnd[gc] - start + 1 - 1;  // after the leading blank
   std::string_view name = ValueNameOf(v, value);
   size_t n = FittingBytes(name, cells);
@@ -123,7 +121,7 @@ void DrawSlot(Program& p, const ImageView& v, int slot, int index, Pos item) {
 
 // Blanks columns 2-36 or 39-73 of an empty slot.
 void BlankSlot(Program& p, int slot) {
-  MoveCursor(p.con(), kGridColumns[2 * GridColumnOf(slot)] - 1, RowOf(slot));
+  MoveCursor(p.con(), GridColumns[2 * GridColumnOf(slot)] - 1, RowOf(slot));
   WriteBlanks(p.con(), kBlankFillCells);
 }
 

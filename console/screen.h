@@ -8,6 +8,10 @@
 
 namespace qb {
 
+// Screen columns indexed by the GridCursor column: the name columns of the left
+// and right grid column (entries 0 and 2) and their value columns (1 and 3).
+inline constexpr uint8_t GridColumns[4] = {3, 20, 40, 57};
+
 enum RedrawFlags : uint8_t {
   REDRAW_HEADER = 0x01,
   REDRAW_GRID = 0x02,
