@@ -2,7 +2,7 @@
 # End-to-end test of the host console in a real terminal (tmux, 80 x 25,
 # UTF-8): frame, separator, Chinese text and highlight where they belong,
 # keys as BIOS key words, raw mode, and the terminal modes restored after a
-# normal end and after SIGTERM. Also: piped output gives message 15 in UTF-8.
+# normal end, after SIGTERM and after a crash. Also: piped output gives message 15 in UTF-8.
 set -u
 driver="$1"
 sock="qb-console-e2e-$$"
@@ -10,7 +10,7 @@ work="$(mktemp -d)"
 failures=0
 
 tm() { tmux -L "$sock" "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
+cleanup() { tm kill-server >/dev/null 2>&1; sleep 0.2; rm -rf "$work"; }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -83,22 +83,34 @@ tm send-keys -t qb Escape
 wait_for '打印机设置被改变了。' || exit 1
 check "screen cleared, end message at the top" [ "$(row 1)" = "打印机设置被改变了。" ]
 check "prompt on its own line after the message" [ "$(row 2)" = '$' ]
-tm send-keys -t qb "stty -a > $work/after-end" Enter
-sleep 0.3
-check "terminal modes restored after a normal end" cmp -s "$work/before" "$work/after-end"
 
-# --- SIGTERM while the full screen is active.
-tm send-keys -t qb "clear; $driver" Enter
-wait_for '打印机设置工具' || exit 1
-shell="$(tm display -p -t qb '#{pane_pid}')"
-child="$(pgrep -P "$shell" | head -1)"
-check "driver process found" [ -n "$child" ]
-[ -n "$child" ] && kill -TERM "$child"
-wait_for '$' >/dev/null
-sleep 0.3
-tm send-keys -t qb "stty -a > $work/after-term" Enter
-sleep 0.3
-check "terminal modes restored after SIGTERM" cmp -s "$work/before" "$work/after-term"
+# --- Signals while the full screen is active. The driver runs under a plain
+# sh that records the terminal modes right after it dies: an interactive
+# shell would put back modes it saved itself and hide a missing restore.
+signal_restores() {  # signal_restores SIGNAL NAME
+  local after="$work/after-$2"
+  tm send-keys -t qb "clear; sh -c 'ulimit -c 0; $driver; stty -a > $after'" Enter
+  wait_for '打印机设置工具' || return 1
+  local child
+  child="$(pgrep -n -f "^$driver\$")"
+  [ -n "$child" ] || { echo "driver process not found"; return 1; }
+  kill "-$1" "$child"
+  for _ in $(seq 50); do [ -s "$after" ] && break; sleep 0.1; done
+  cmp -s "$work/before" "$after"
+}
+# The same for a normal end (Esc ends the driver).
+normal_end_restores() {
+  local after="$work/after-end"
+  tm send-keys -t qb "clear; sh -c '$driver; stty -a > $after'" Enter
+  wait_for '打印机设置工具' || return 1
+  tm send-keys -t qb Escape
+  for _ in $(seq 50); do [ -s "$after" ] && break; sleep 0.1; done
+  cmp -s "$work/before" "$after"
+}
+check "terminal modes restored after a normal end" normal_end_restores
+check "terminal modes restored after SIGTERM" signal_restores TERM term
+check "terminal modes restored after SIGHUP" signal_restores HUP hup
+check "terminal modes restored after a crash (SIGSEGV)" signal_restores SEGV crash
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all checks passed"
