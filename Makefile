@@ -18,12 +18,22 @@ build-asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
-# Unit and end-to-end tests, the unit tests again under ASan+UBSan, and a short fuzz run.
+# Unit tests, the end-to-end tests (one at a time: they drive real terminals
+# and peers with timeouts), the unit tests again under ASan+UBSan, and a short
+# fuzz run.
 test: build build-asan
-	ctest --test-dir build --output-on-failure -j $(JOBS)
+	ctest --test-dir build --output-on-failure -j $(JOBS) -LE e2e
+	ctest --test-dir build --output-on-failure -L e2e
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE e2e
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+# The unit tests alone, and the end-to-end tests alone.
+unit: build
+	ctest --test-dir build --output-on-failure -j $(JOBS) -LE e2e
+
+e2e: build
+	ctest --test-dir build --output-on-failure -L e2e
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQB_FUZZ=ON \
