@@ -148,6 +148,18 @@ void ClearLegendRows(ConsoleServices& con) {
   WriteText(con, "\x1b[23;1H\x1b[K\x1b[24;1H\x1b[K\x1b[23;1H");
 }
 
+// The page keys of a legend: yellow "上" and "下" labels formatted from
+// (column, row), then the white "后" and "前" at their columns.
+void DrawPageKeys(ConsoleServices& con, uint16_t column, uint16_t row, const char* labels,
+                  uint16_t backColumn, uint16_t forwardColumn) {
+  MoveCursor(con, column, row);
+  WriteText(con, kYellow);
+  WriteFormat(con, labels, Gb("上"), Gb("下"));
+  WriteText(con, kWhite);
+  WhiteAt(con, backColumn, row, Gb("后"));
+  WhiteAt(con, forwardColumn, row, Gb("前"));
+}
+
 // The legend while the PickList is open.
 void DrawPickLegend(Program& p) {
   ConsoleServices& con = p.con();
@@ -157,14 +169,8 @@ void DrawPickLegend(Program& p) {
   WhiteAt(con, 6, 23, Gb("选择条目"));
   WhiteAt(con, 34, 23, Gb("条目"));
   Pos item = p.screen.CurrentItem;
-  if (item != kNone && ValueCountOf(p.image(), item) >= 14) {
-    MoveCursor(con, 46, 23);
-    WriteText(con, kYellow);
-    WriteFormat(con, "%-3s:%17s :", Gb("上"), Gb("下"));
-    WriteText(con, kWhite);
-    WhiteAt(con, 51, 23, Gb("后"));
-    WhiteAt(con, 70, 23, Gb("前"));
-  }
+  if (item != kNone && ValueCountOf(p.image(), item) >= 14)
+    DrawPageKeys(con, 46, 23, "%-3s:%17s :", 51, 70);
 }
 
 // The legend of the settings screen's commands.
@@ -189,14 +195,7 @@ void DrawCommandLegend(Program& p) {
   WriteText(con, kWhite);
   WhiteAt(con, 5, 24, Gb("前"));
   WhiteAt(con, 19, 24, Gb("选择条目"));
-  if (p.screen.LastItemIndex >= 28) {
-    MoveCursor(con, 41, 24);
-    WriteText(con, kYellow);
-    WriteFormat(con, "%s:%16s:", Gb("上"), Gb("下"));
-    WriteText(con, kWhite);
-    WhiteAt(con, 44, 24, Gb("后"));
-    WhiteAt(con, 63, 24, Gb("前"));
-  }
+  if (p.screen.LastItemIndex >= 28) DrawPageKeys(con, 41, 24, "%s:%16s:", 44, 63);
 }
 
 }  // namespace
