@@ -34,7 +34,7 @@ void AcceptTyped(Program& p, const char* typed, EditMode mode) {
 
 // Shows message n on the help line until any key, then the item's help again.
 void ShowMessageAndWait(Program& p, uint8_t n) {
-  ShowHelpLine(p, MessageText(p.kind, n));
+  ShowHelpLine(p, MessageText(p.rules, n));
   Beep(p.con());
   ReadKey(p.con());
   ShowHelpLine(p, nullptr);
@@ -43,7 +43,7 @@ void ShowMessageAndWait(Program& p, uint8_t n) {
 // Asks message n: 0 yes (the question stays), 1 no, 2 Esc.
 uint8_t AskYesNo(Program& p, uint8_t n) {
   Beep(p.con());
-  ShowHelpLine(p, MessageText(p.kind, n));
+  ShowHelpLine(p, MessageText(p.rules, n));
   for (;;) {
     uint16_t k = ReadKey(p.con());
     if (k == key::Esc) {
@@ -107,7 +107,7 @@ uint8_t EditLine(Program& p, uint16_t column, uint16_t row, EditMode mode) {
 // Ends the screen and prints the message of the code (none for 3).
 void ExitWithMessage(Program& p, uint8_t code) {
   ScreenEnd(p);
-  if (code != SelectionCancelled) WriteText(p.con(), MessageText(p.kind, code));
+  if (code != SelectionCancelled) WriteText(p.con(), MessageText(p.rules, code));
 }
 
 }  // namespace qb

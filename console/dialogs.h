@@ -1,14 +1,13 @@
-// The MessageTable and the help-line dialogs: wait for a key, yes/no, line editor.
+// The help-line dialogs: wait for a key, yes/no, line editor; the exit message.
 #pragma once
 
 #include <cstdint>
 
+#include "console/messages.h"
 #include "console/program.h"
 
 namespace qb {
 
-// Text of message n (1..17) for the running program.
-const char* MessageText(ProgramKind kind, uint8_t n);
 void ShowMessageAndWait(Program& p, uint8_t n);
 // 0 yes, 1 no, 2 Esc.
 uint8_t AskYesNo(Program& p, uint8_t n);

@@ -2,6 +2,7 @@
 // pages, and the 15-cell highlight that marks the cursor's field.
 #include "console/grid_nav.h"
 
+#include "console/grid_geometry.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -9,21 +10,13 @@ namespace qb {
 
 namespace {
 
-constexpr int8_t kRowsPerColumn = 14;
-constexpr int8_t kFirstGridRow = 4;
-
-// Slot of a grid position: row + 14 x (column div 2).
-int Slot(int8_t column, int8_t row) {
-  return row + kRowsPerColumn * (column / 2);
-}
-
 // Right: to the right column on the same row when an item is there, else back left.
 void StepRight(Program& p) {
   GridCursor& c = p.screen.cursor;
   c.column = static_cast<int8_t>(c.column + 2);
   if (c.column >= 4)
     c.column = 0;
-  else if (Slot(c.column, c.row) > p.screen.PageLastSlot)
+  else if (SlotOf(c.column, c.row) > p.screen.PageLastSlot)
     c.column = 0;
 }
 
@@ -33,7 +26,7 @@ void StepLeft(Program& p) {
   c.column = static_cast<int8_t>(c.column - 2);
   if (c.column < 0) {
     c.column = 2;
-    while (c.column > 0 && Slot(c.column, c.row) > p.screen.PageLastSlot)
+    while (c.column > 0 && SlotOf(c.column, c.row) > p.screen.PageLastSlot)
       c.column = static_cast<int8_t>(c.column - 2);
   }
 }
@@ -48,8 +41,8 @@ bool StepDown(Program& p) {
     c.column = static_cast<int8_t>(c.column + 2);
     c.row = 0;
   }
-  if (Slot(c.column, c.row) > s.PageLastSlot) {
-    if (s.LastItemIndex >= 28 && c.page == 0) {
+  if (SlotOf(c.column, c.row) > s.PageLastSlot) {
+    if (HasSecondPage(s.LastItemIndex) && c.page == 0) {
       SwitchPage(p);
       return true;
     }

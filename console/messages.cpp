@@ -1,29 +1,26 @@
-// The MessageTable: the 17 numbered texts of both programs in their GB2312 form.
+// The MessageTable: the 17 numbered texts in their GB2312 form; message 3,
+// the confirmation of a send, comes from the running program's rules.
+#include "console/messages.h"
+
 #include <array>
+#include <map>
 #include <string>
 
-#include "console/dialogs.h"
 #include "model/gb2312.h"
 
 namespace qb {
 
 namespace {
 
-// A piece of a message: a text followed by a run of blanks.
-struct Piece {
-  const char* text;
-  int blanks;
-};
-
 struct MessageParts {
-  Piece pieces[5];
+  TextPiece pieces[5];
 };
 
-// The texts, in number order; number 3 is the start-up tool's form.
+// The texts, in number order; number 3 is taken from the program's rules.
 const MessageParts kMessages[17] = {
     {{{"您的计算机没有足够的内存。", 0}}},
     {{{"在设置文件中有一些错误。", 0}}},
-    {{{"打印机设置将被改变。如果您现在关机，您的设置将变为有效。您想改变设置吗 ? (Y 或 N)", 0}}},
+    {{{"", 0}}},
     {{{"您不能使用串行接口", 44}, {"请按任意键。", 0}}},
     {{{"退出 Quillarbridge", 62}, {"退出吗 ? (Y 或 N)", 0}}},
     {{{"打印机未准备好!", 59}, {"请按任意键。", 0}}},
@@ -46,39 +43,41 @@ const MessageParts kMessages[17] = {
     {{{"无法生成路径。", 51}, {"请按任意键。", 0}}},
 };
 
-// Message 3 of the settings tool: the switch-off sentence is left out.
-const MessageParts kLiveMessage3 = {
-    {{"打印机设置将被改变。", 42}, {"您想改变设置吗 ? (Y 或 N)", 0}}};
-
-// Joins the GB2312 forms of the pieces and their blank runs.
-std::string Compose(const MessageParts& parts) {
+// Joins the GB2312 forms of the pieces and their blank runs (a null text ends them).
+std::string Compose(const TextPiece* pieces, size_t count) {
   std::string text;
-  for (const Piece& piece : parts.pieces) {
-    if (piece.text == nullptr) break;
-    text += Gb(piece.text);
-    text.append(static_cast<size_t>(piece.blanks), ' ');
+  for (size_t i = 0; i < count && pieces[i].text != nullptr; ++i) {
+    text += Gb(pieces[i].text);
+    text.append(static_cast<size_t>(pieces[i].blanks), ' ');
   }
   return text;
 }
 
-// The table of one program, composed once.
-struct Table {
-  std::array<std::string, 17> texts;
-  explicit Table(ProgramKind kind) {
-    for (int i = 0; i < 17; ++i) texts[i] = Compose(kMessages[i]);
-    if (kind == ProgramKind::Livedsk) texts[2] = Compose(kLiveMessage3);
-  }
-};
+// The fixed texts, composed once.
+const std::array<std::string, 17>& FixedTexts() {
+  static const std::array<std::string, 17> texts = [] {
+    std::array<std::string, 17> t;
+    for (int i = 0; i < 17; ++i) t[i] = Compose(kMessages[i].pieces, 5);
+    return t;
+  }();
+  return texts;
+}
+
+// Message 3 of a program, composed once per program.
+const std::string& SendQuestion(const ProgramRules& rules) {
+  static std::map<const ProgramRules*, std::string> texts;
+  auto it = texts.find(&rules);
+  if (it == texts.end()) it = texts.emplace(&rules, Compose(rules.sendQuestion, 3)).first;
+  return it->second;
+}
 
 }  // namespace
 
 // Text of message n (1..17) for the running program; "" for other numbers.
-const char* MessageText(ProgramKind kind, uint8_t n) {
-  static const Table boot(ProgramKind::Bootdesk);
-  static const Table live(ProgramKind::Livedsk);
+const char* MessageText(const ProgramRules& rules, uint8_t n) {
   if (n < 1 || n > 17) return "";
-  const Table& table = kind == ProgramKind::Livedsk ? live : boot;
-  return table.texts[n - 1].c_str();
+  if (n == 3) return SendQuestion(rules).c_str();
+  return FixedTexts()[n - 1].c_str();
 }
 
 }  // namespace qb

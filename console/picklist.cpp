@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "console/colours.h"
+#include "console/grid_geometry.h"
 #include "console/grid_nav.h"
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -39,7 +41,7 @@ int HighlightedIndex(const Program& p) {
 // item as unknown, so the closing redraw writes every slot the frame covers.
 void InvalidateFromCursorColumn(Program& p) {
   ScreenState& s = p.screen;
-  int first = 28 * s.cursor.page + 14 * (s.cursor.column / 2);
+  int first = ItemIndexOf(s.cursor.column, 0, s.cursor.page);
   for (int i = first; i <= s.LastItemIndex && i < kCacheEntries; ++i)
     s.NameCache[i] = s.ValueCache[i] = 0xFFFF;
 }
@@ -61,13 +63,13 @@ void DrawPickFrame(Program& p, uint16_t x) {
 // value are left as they are.
 void DrawPickValues(Program& p, const PickSession& ps) {
   ImageView v = p.image();
-  WriteText(p.con(), "\x1b[36m");
+  WriteText(p.con(), kCyan);
   for (int r = 1; r <= kPageRows && p.screen.PickTop + r - 1 < ps.valueCount; ++r) {
     MoveCursor(p.con(), static_cast<uint16_t>(ps.frameColumn + 1),
                static_cast<uint16_t>(kFrameTopRow + r));
     WriteText(p.con(), ValueNameOf(v, ValueAt(v, Item(p), p.screen.PickTop + r - 1)));
   }
-  WriteText(p.con(), "\x1b[37m");
+  WriteText(p.con(), kWhite);
 }
 
 // Shows the following (forward) or preceding page with its first row highlighted;
@@ -137,7 +139,7 @@ void CommitPick(Program& p, const PickSession& ps) {
 }
 
 // Redraws the grid over the frame, puts the cursor back on its slot and restores the
-// command legend (the gap legend in gap mode). The frame (columns X to X + 16, rows 4
+// legend of the active mode. The frame (columns X to X + 16, rows 4
 // to 17) lies inside the grid column's value fields (columns 19-36 or 56-73): every
 // row of it is either a slot invalidated at opening, whose value field is rewritten to
 // the end of the slot, or an empty slot, which every drawing blanks, so the redraw
@@ -147,8 +149,7 @@ void ClosePickList(Program& p, const PickSession& ps) {
   p.screen.cursor.column = ps.grid.column;
   p.screen.cursor.row = ps.grid.row;
   ToggleGridHighlight(p);
-  bool gap = p.kind == ProgramKind::Bootdesk && p.main.GapMode != 0;
-  RedrawScreen(p, gap ? REDRAW_GAP_LEGEND : REDRAW_LEGEND);
+  RedrawScreen(p, p.screen.mode->legendFlag);
 }
 
 }  // namespace

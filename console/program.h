@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "console/program_rules.h"
 #include "model/model_file.h"
 #include "model/model_state.h"
-#include "model/program_kind.h"
 #include "output/output_target.h"
 #include "platform/platform.h"
 
@@ -39,6 +39,7 @@ struct ScreenState {
   uint8_t LastItemIndex = 0;
   uint8_t SecondPageExists = 0;
   uint16_t PickTop = 0;
+  const ScreenMode* mode = &kCommandMode;  // the active mode of the settings screen
   ScreenState() { InvalidateAll(); }
   // Sets every cache entry to 0xFFFF so the next drawing writes every slot.
   void InvalidateAll() {
@@ -73,7 +74,7 @@ struct MainState {
 
 struct Program {
   Platform& platform;
-  ProgramKind kind;
+  const ProgramRules& rules;
   TerminalState term;
   ModelState model;
   Catalogue catalogue;
@@ -83,7 +84,7 @@ struct Program {
   OutputTarget output;
   MainState main;
 
-  Program(Platform& p, ProgramKind k) : platform(p), kind(k) {}
+  Program(Platform& p, const ProgramRules& r) : platform(p), rules(r) {}
   ConsoleServices& con() { return platform.console; }
   ImageView image() { return model.View(); }
 };

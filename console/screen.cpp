@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "console/colours.h"
+#include "console/grid_geometry.h"
+#include "console/legend.h"
 #include "console/terminal.h"
 #include "model/gb2312.h"
 #include "model/model_file.h"
@@ -12,15 +15,6 @@ namespace qb {
 
 namespace {
 
-constexpr const char* kRed = "\x1b[31m";
-constexpr const char* kYellow = "\x1b[33m";
-constexpr const char* kCyan = "\x1b[36m";
-constexpr const char* kWhite = "\x1b[37m";
-
-constexpr int kSlotsPerPage = 28;
-constexpr int kRowsPerColumn = 14;
-constexpr int kFirstGridRow = 4;
-constexpr int kLastGridRow = 17;
 constexpr int kNameCells = 15;
 // Last column of a slot's value field: 36 (left) or 73 (right).
 constexpr uint16_t kSlotEnd[2] = {36, 73};
@@ -125,79 +119,6 @@ void BlankSlot(Program& p, int slot) {
   WriteBlanks(p.con(), kBlankFillCells);
 }
 
-// Index of the last item reached counting on from item (at index), 56 when
-// the item at index 55 still has a successor.
-uint8_t CountOn(const ImageView& v, Pos item, int index) {
-  while (index < 55) {
-    Pos next = NextItem(v, item);
-    if (next == kNone) return static_cast<uint8_t>(index);
-    item = next;
-    ++index;
-  }
-  return NextItem(v, item) != kNone ? 56 : 55;
-}
-
-// Writes a white text at a column of a legend row.
-void WhiteAt(ConsoleServices& con, uint16_t column, uint16_t row, const char* text) {
-  MoveCursor(con, column, row);
-  WriteText(con, text);
-}
-
-// Erases both legend rows and leaves the cursor at the start of row 23.
-void ClearLegendRows(ConsoleServices& con) {
-  WriteText(con, "\x1b[23;1H\x1b[K\x1b[24;1H\x1b[K\x1b[23;1H");
-}
-
-// The page keys of a legend: yellow "上" and "下" labels formatted from
-// (column, row), then the white "后" and "前" at their columns.
-void DrawPageKeys(ConsoleServices& con, uint16_t column, uint16_t row, const char* labels,
-                  uint16_t backColumn, uint16_t forwardColumn) {
-  MoveCursor(con, column, row);
-  WriteText(con, kYellow);
-  WriteFormat(con, labels, Gb("上"), Gb("下"));
-  WriteText(con, kWhite);
-  WhiteAt(con, backColumn, row, Gb("后"));
-  WhiteAt(con, forwardColumn, row, Gb("前"));
-}
-
-// The legend while the PickList is open.
-void DrawPickLegend(Program& p) {
-  ConsoleServices& con = p.con();
-  WriteText(con, kYellow);
-  WriteFormat(con, "%-3s:%26s :", Gb("回车"), "ESC");
-  WriteText(con, kWhite);
-  WhiteAt(con, 6, 23, Gb("选择条目"));
-  WhiteAt(con, 34, 23, Gb("条目"));
-  Pos item = p.screen.CurrentItem;
-  if (item != kNone && ValueCountOf(p.image(), item) >= 14)
-    DrawPageKeys(con, 46, 23, "%-3s:%17s :", 51, 70);
-}
-
-// The legend of the settings screen's commands.
-void DrawCommandLegend(Program& p) {
-  ConsoleServices& con = p.con();
-  bool live = p.kind == ProgramKind::Livedsk;
-  WriteText(con, kYellow);
-  if (live)
-    WriteFormat(con, "%-3s:%13s:%11s:%12s:%18s:", "F1", "F2", "F3", "F4", "F5");
-  else
-    WriteFormat(con, "%-3s:%13s:%11s:%12s:", "F1", "F2", "F3", "F4");
-  WriteText(con, kWhite);
-  WhiteAt(con, 5, 23, Gb("执行"));
-  WhiteAt(con, 19, 23, Gb("退出"));
-  WhiteAt(con, 31, 23, Gb("缺省"));
-  WhiteAt(con, 44, 23, Gb("改变接口"));
-  if (live) WhiteAt(con, 63, 23, Gb("排纸"));
-
-  MoveCursor(con, 1, 24);
-  WriteText(con, kYellow);
-  WriteFormat(con, "%-3s:%13s:", "F10", Gb("回车"));
-  WriteText(con, kWhite);
-  WhiteAt(con, 5, 24, Gb("前"));
-  WhiteAt(con, 19, 24, Gb("选择条目"));
-  if (p.screen.LastItemIndex >= 28) DrawPageKeys(con, 41, 24, "%s:%16s:", 44, 63);
-}
-
 }  // namespace
 
 // Draws the flagged areas in their fixed order.
@@ -212,13 +133,17 @@ void RedrawScreen(Program& p, uint8_t flags) {
   if (flags & REDRAW_GRID) DrawItemGrid(p);
   if (flags & REDRAW_HELP_FRAME) DrawHelpFrame(p);
   if (flags & REDRAW_HELP_TEXT) ShowHelpLine(p, nullptr);
-  if (flags & REDRAW_LEGEND) DrawLegend(p);
+  if (flags & REDRAW_LEGEND) {
+    DrawLegend(p);
+  } else if ((flags & REDRAW_GAP_LEGEND) && p.screen.mode->drawModeLegend != nullptr) {
+    p.screen.mode->drawModeLegend(p);
+  }
 }
 
 // Title line, labels line, separator, then the printer, mode and interface names.
 void DrawHeader(Program& p) {
   ConsoleServices& con = p.con();
-  const char* title = Gb(p.kind == ProgramKind::Livedsk ? "打印机设置工具" : "打印机启动工具");
+  const char* title = Gb(p.rules.title);
   int pad = (80 - static_cast<int>(std::string_view(title).size())) / 2;
   WriteText(con, "\x1b[1;1H\x1b[K");
   WriteText(con, kWhite);
@@ -264,7 +189,8 @@ void DrawItemGrid(Program& p) {
   if (s.cursor.page == 0) {
     s.PageLastSlot = static_cast<uint8_t>(lastSlot);
     s.SecondPageExists = more ? 1 : 0;
-    s.LastItemIndex = more ? CountOn(v, after, kSlotsPerPage) : static_cast<uint8_t>(lastSlot);
+    s.LastItemIndex =
+        more ? CountLastItemIndexFrom(v, after, kSlotsPerPage) : static_cast<uint8_t>(lastSlot);
   } else {
     s.LastItemIndex = more ? 56 : static_cast<uint8_t>(kSlotsPerPage + lastSlot);
     int slotOfLast = s.LastItemIndex - kSlotsPerPage;
@@ -302,22 +228,12 @@ void ShowHelpLine(Program& p, const char* text) {
   WriteText(con, shown);
 }
 
-// The command legend, or the PickList legend while the cursor column is odd.
-void DrawLegend(Program& p) {
-  ClearLegendRows(p.con());
-  if (p.screen.cursor.column & 1)
-    DrawPickLegend(p);
-  else
-    DrawCommandLegend(p);
-}
-
 // ItemAt of the GridCursor's item index; also kept in CurrentItem.
 Pos FindCurrentItem(Program& p) {
   ImageView v = p.image();
   const GridCursor& c = p.screen.cursor;
   Pos item = kNone;
-  if (v.size() != 0)
-    item = ItemAt(v, c.row + kRowsPerColumn * (c.column / 2) + kSlotsPerPage * c.page);
+  if (v.size() != 0) item = ItemAt(v, static_cast<uint32_t>(ItemIndexOf(c.column, c.row, c.page)));
   p.screen.CurrentItem = item;
   return item;
 }

@@ -19,7 +19,8 @@ enum RedrawFlags : uint8_t {
   REDRAW_HELP_TEXT = 0x08,
   REDRAW_LEGEND = 0x10,
   REDRAW_CLEAR_GRID = 0x20,
-  REDRAW_GAP_LEGEND = 0x40,
+  REDRAW_GAP_LEGEND =
+      0x40,  // the active mode's own legend, drawn last and only without REDRAW_LEGEND
 };
 
 // Draws the flagged areas in their fixed order.
@@ -29,7 +30,6 @@ void DrawItemGrid(Program& p);
 void DrawHelpFrame(Program& p);
 // Shows text on the help line; nullptr shows the help text of the item under the cursor.
 void ShowHelpLine(Program& p, const char* text);
-void DrawLegend(Program& p);
 // ItemAt of the GridCursor's item index; also kept in CurrentItem.
 Pos FindCurrentItem(Program& p);
 

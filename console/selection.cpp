@@ -6,27 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/screen.h"
 #include "console/terminal.h"
-#include "livedsk/livedsk_rules.h"
 #include "model/catalogue.h"
 #include "model/gb2312.h"
+#include "model/name_field.h"
 
 namespace qb {
 
 namespace {
-
-constexpr size_t kNameBytes = 16;
-
-// A 16-byte name field as text (a field without a NUL counts all 16 bytes).
-std::string_view NameOf(const char* field) {
-  return std::string_view(field, strnlen(field, kNameBytes));
-}
-
-// Copies a 16-byte name field whole.
-void CopyName(char* to, const char* from) {
-  std::memcpy(to, from, kNameBytes);
-}
 
 // Empties the ten slots of the SelectionList.
 void ClearList(SelectionState& sel) {
@@ -40,7 +29,7 @@ void OfferName(SelectionState& sel, const char* name) {
   for (auto& slot : sel.SelectionList) {
     if (NameOf(slot) == NameOf(name)) return;
     if (slot[0] == 0) {
-      CopyName(slot, name);
+      SetName(slot, NameOf(name));
       ++sel.ListCount;
       return;
     }
@@ -65,12 +54,6 @@ void WriteFrameLine(ConsoleServices& con, char left, char fill, char right) {
   WriteText(con, line);
 }
 
-// The model file is remembered for the next start, except for the gap-setting
-// mode of the start-up tool.
-bool KeepsSelection(const Program& p) {
-  return p.kind == ProgramKind::Livedsk || NameOf(p.model.CurrentModeName) != "Gap setting";
-}
-
 // The printer list: returns SelectionCancelled after Esc, else CatalogueOk.
 uint8_t ChoosePrinter(Program& p) {
   DrawSelectionFrame(p, 0);
@@ -78,8 +61,8 @@ uint8_t ChoosePrinter(Program& p) {
   for (const CatalogueEntry& e : p.catalogue.entries) OfferName(p.selection, e.printerName);
   int r = PickFromList(p);
   if (r < 0) return SelectionCancelled;
-  CopyName(p.model.CurrentPrinterName, p.selection.SelectionList[r]);
-  if (p.kind == ProgramKind::Livedsk) TakeFirstCodexMode(p);
+  SetName(p.model.CurrentPrinterName, NameOf(p.selection.SelectionList[r]));
+  if (p.rules.afterPrinterChosen != nullptr) p.rules.afterPrinterChosen(p);
   return CatalogueOk;
 }
 
@@ -93,7 +76,7 @@ uint8_t ChooseMode(Program& p, int& r) {
       OfferName(p.selection, e.modeName);
   r = PickFromList(p);
   if (r == kPickNone) return SelectionCancelled;
-  if (r >= 0) CopyName(p.model.CurrentModeName, p.selection.SelectionList[r]);
+  if (r >= 0) SetName(p.model.CurrentModeName, NameOf(p.selection.SelectionList[r]));
   return CatalogueOk;
 }
 
@@ -102,7 +85,7 @@ uint8_t ChooseMode(Program& p, int& r) {
 // One step of the selection: one list shown and one choice made.
 uint8_t RunSelection(Program& p, bool firstPass) {
   if (firstPass) {
-    uint8_t r = BuildCatalogue(p.catalogue, p.platform.files, p.kind);
+    uint8_t r = BuildCatalogue(p.catalogue, p.platform.files, p.rules.modelPatterns);
     if (r != CatalogueOk) return r;
   }
   uint8_t result;
@@ -119,8 +102,8 @@ uint8_t RunSelection(Program& p, bool firstPass) {
   }
   RedrawScreen(p, REDRAW_CLEAR_GRID | REDRAW_HEADER);
   LookUpModelFile(p.catalogue, p.model);
-  if (p.main.NavLevel == 2 && KeepsSelection(p))
-    WriteSelectionFile(p.model, p.platform.files, p.kind);
+  if (p.main.NavLevel == 2 && p.rules.remembersModel(p))
+    WriteSelectionFile(p.model, p.platform.files, p.rules.selectionFile);
   return CatalogueOk;
 }
 
@@ -141,20 +124,23 @@ void DrawSelectionFrame(Program& p, uint8_t level) {
   WriteFrameLine(con, '\xBA', ' ', '\xBA');
   WriteText(con, "\x1b[8;1H");
   WriteFrameLine(con, '\xC8', '\xCD', '\xBC');
-  WriteText(con, "\x1b[36m\x1b[21;1H");
+  WriteText(con, kCyan);
+  WriteText(con, "\x1b[21;1H");
   WriteText(con, std::string(80, '\xCD'));
-  WriteText(con, "\x1b[22;1H\x1b[37m\x1b[33m");
+  WriteText(con, "\x1b[22;1H");
+  WriteText(con, kWhite);
+  WriteText(con, kYellow);
   WriteFormat(con, " %-3s:", Gb("回车"));
-  WriteText(con, "\x1b[37m");
+  WriteText(con, kWhite);
   WriteFormat(con, " %-9s", Gb("肯定"));
-  WriteText(con, "\x1b[33m");
+  WriteText(con, kYellow);
   WriteFormat(con, " %-4s:", "ESC");
-  WriteText(con, "\x1b[37m");
+  WriteText(con, kWhite);
   WriteFormat(con, " %-9s", Gb("退出"));
   if (level == 1) {
-    WriteText(con, "\x1b[33m");
+    WriteText(con, kYellow);
     WriteFormat(con, "  %-4s:", "F10");
-    WriteText(con, "\x1b[37m");
+    WriteText(con, kWhite);
     WriteFormat(con, " %-6s", Gb("前"));
   }
 }

@@ -1,20 +1,40 @@
-// The settings tool's own navigation rules for the escape-code (CODEX-family) modes.
+// LIVEDSK's rules: its title, files and message 3, the data file in the F4
+// cycle, and the navigation rules of the escape-code (CODEX-family) modes.
 #include "livedsk/livedsk_rules.h"
 
-#include <cstring>
-
+#include "model/name_field.h"
 #include "model/program_kind.h"
 
 namespace qb {
 
+namespace {
+
+const char* const kPatterns[] = {"*.STE", nullptr};
+
+// Every chosen model is remembered.
+bool AlwaysRemembered(const Program&) {
+  return true;
+}
+
+// The settings tool has only the normal mode.
+const ScreenMode& NormalMode(Program&) {
+  return kCommandMode;
+}
+
+// TakeFirstCodexMode as the after-printer step (its result is not needed there).
+void AfterPrinterChosen(Program& p) {
+  TakeFirstCodexMode(p);
+}
+
+}  // namespace
+
 // Skips the mode list for a printer that has an escape-code mode.
 bool TakeFirstCodexMode(Program& p) {
   for (const CatalogueEntry& e : p.catalogue.entries) {
-    if (std::strncmp(e.printerName, p.model.CurrentPrinterName, 16) != 0) continue;
-    std::string_view mode(e.modeName, strnlen(e.modeName, sizeof e.modeName));
+    if (NameOf(e.printerName) != NameOf(p.model.CurrentPrinterName)) continue;
+    std::string_view mode = NameOf(e.modeName);
     if (!IsCodexFamily(mode)) continue;
-    std::memset(p.model.CurrentModeName, 0, sizeof p.model.CurrentModeName);
-    std::memcpy(p.model.CurrentModeName, mode.data(), mode.size() < 15 ? mode.size() : 15);
+    SetName(p.model.CurrentModeName, mode);
     p.main.NavLevel = static_cast<uint8_t>(p.main.NavLevel + 1);
     return true;
   }
@@ -23,9 +43,25 @@ bool TakeFirstCodexMode(Program& p) {
 
 // Back to the printer list for an escape-code mode, else one level up.
 uint8_t LivedskBackLevel(const Program& p) {
-  std::string_view mode(p.model.CurrentModeName,
-                        strnlen(p.model.CurrentModeName, sizeof p.model.CurrentModeName));
-  return IsCodexFamily(mode) ? 0 : static_cast<uint8_t>(p.main.NavLevel - 1);
+  return IsCodexFamily(NameOf(p.model.CurrentModeName)) ? 0
+                                                        : static_cast<uint8_t>(p.main.NavLevel - 1);
 }
+
+const ProgramRules kLivedskRules = {
+    .commandName = "livedsk",
+    .title = "打印机设置工具",
+    .formatKind = ProgramKind::Livedsk,
+    .modelPatterns = kPatterns,
+    .selectionFile = "LIVEDSK.DEF",
+    .sendQuestion = {{"打印机设置将被改变。", 42}, {"您想改变设置吗 ? (Y 或 N)", 0}, {nullptr, 0}},
+    .ejectLabel = "排纸",
+    .offersDataFile = true,
+    .afterPrinterChosen = AfterPrinterChosen,
+    .backLevel = LivedskBackLevel,
+    .remembersModel = AlwaysRemembered,
+    .modeFor = NormalMode,
+    .keys = {},
+    .purpose = "settings",
+};
 
 }  // namespace qb

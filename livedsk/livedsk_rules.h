@@ -1,4 +1,4 @@
-// The settings tool's own navigation rules for the escape-code (CODEX-family) modes.
+// LIVEDSK's rules: what sets the settings tool apart from the start-up tool.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,9 @@
 #include "console/program.h"
 
 namespace qb {
+
+// The settings tool's rules, handed to the shared main program.
+extern const ProgramRules kLivedskRules;
 
 // After a printer was chosen: when the Catalogue holds an escape-code mode of
 // that printer, takes the first one as CurrentModeName, raises NavLevel past

@@ -1,6 +1,7 @@
 // LIVEDSK: the printer settings tool.
-#include "bootdesk/run.h"
+#include "app/host_entry.h"
+#include "livedsk/livedsk_rules.h"
 
 int main(int argc, char** argv) {
-  return qb::HostEntry(argc, argv, qb::ProgramKind::Livedsk);
+  return qb::HostEntry(argc, argv, qb::kLivedskRules);
 }

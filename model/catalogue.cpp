@@ -13,13 +13,6 @@ namespace {
 // The name fields are 16 bytes; a name without a NUL fills the whole field.
 constexpr size_t kNameField = 16;
 
-// The model-file patterns of a program, in Catalogue order (nullptr ends).
-const char* const* PatternsOf(ProgramKind kind) {
-  static const char* const kBootdesk[] = {"*.STA", "*.GAP", nullptr};
-  static const char* const kLivedsk[] = {"*.STE", nullptr};
-  return kind == ProgramKind::Bootdesk ? kBootdesk : kLivedsk;
-}
-
 // A 16-byte name field as a NUL-terminated string (at most 16 characters).
 struct FieldName {
   char text[kNameField + 1];
@@ -82,20 +75,15 @@ size_t FillGroup(Catalogue& cat, size_t next, size_t count, FileServices& files,
 
 }  // namespace
 
-// The SelectionFile of each program.
-const char* SelectionFileName(ProgramKind kind) {
-  return kind == ProgramKind::Bootdesk ? "BOOTDESK.DEF" : "LIVEDSK.DEF";
-}
-
-uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, ProgramKind kind) {
-  const char* const* patterns = PatternsOf(kind);
-  size_t counts[2] = {0, 0};
+uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, const char* const* patterns) {
+  std::vector<size_t> counts;
   size_t total = 0;
   for (int g = 0; patterns[g]; ++g) {
-    counts[g] = CountMatches(files, patterns[g]);
+    counts.push_back(CountMatches(files, patterns[g]));
     if (g == 0 && counts[0] == 0) return NoModelFiles;
     total += counts[g];
   }
+  if (counts.empty()) return NoModelFiles;
   try {
     cat.entries.assign(total, CatalogueEntry{});
   } catch (const std::bad_alloc&) {
@@ -158,8 +146,8 @@ bool SaveModelFile(const ModelState& model, FileServices& files) {
                            model.image.size());
 }
 
-uint8_t ReadSelectionFile(ModelState& model, FileServices& files, ProgramKind kind) {
-  int handle = files.OpenRead(SelectionFileName(kind));
+uint8_t ReadSelectionFile(ModelState& model, FileServices& files, const char* selectionFile) {
+  int handle = files.OpenRead(selectionFile);
   if (handle < 0) return 0;
   uint8_t name[kNameField];
   size_t got = ReadFully(files, handle, name, kNameField);
@@ -169,9 +157,8 @@ uint8_t ReadSelectionFile(ModelState& model, FileServices& files, ProgramKind ki
   return 2;
 }
 
-bool WriteSelectionFile(const ModelState& model, FileServices& files, ProgramKind kind) {
-  return files.ReplaceFile(SelectionFileName(kind),
-                           reinterpret_cast<const uint8_t*>(model.ModelFileName),
+bool WriteSelectionFile(const ModelState& model, FileServices& files, const char* selectionFile) {
+  return files.ReplaceFile(selectionFile, reinterpret_cast<const uint8_t*>(model.ModelFileName),
                            sizeof model.ModelFileName);
 }
 

@@ -10,11 +10,9 @@
 
 namespace qb {
 
-// File patterns and the SelectionFile name of each program.
-const char* SelectionFileName(ProgramKind kind);
-
-// Fills the Catalogue: CatalogueOk, NoMemory or NoModelFiles.
-uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, ProgramKind kind);
+// Fills the Catalogue from the model-file patterns (nullptr ends the list; no
+// file of the first pattern means NoModelFiles): CatalogueOk, NoMemory or NoModelFiles.
+uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, const char* const* patterns);
 // Sets ModelFileName from the first entry matching CurrentPrinterName and CurrentModeName.
 void LookUpModelFile(const Catalogue& cat, ModelState& model);
 // Loads ModelFileName whole and validates it: CatalogueOk, NoMemory or ModelFileError.
@@ -24,9 +22,9 @@ void ReleaseModelFile(ModelState& model);
 // Writes the image back over ModelFileName (atomically); false when it could not be written.
 bool SaveModelFile(const ModelState& model, FileServices& files);
 // Reads the SelectionFile into ModelFileName: 2 when read, else 0.
-uint8_t ReadSelectionFile(ModelState& model, FileServices& files, ProgramKind kind);
+uint8_t ReadSelectionFile(ModelState& model, FileServices& files, const char* selectionFile);
 // Writes ModelFileName into the SelectionFile (atomically); false when it could not be written.
-bool WriteSelectionFile(const ModelState& model, FileServices& files, ProgramKind kind);
+bool WriteSelectionFile(const ModelState& model, FileServices& files, const char* selectionFile);
 // Frees the Catalogue table.
 void FreeCatalogue(Catalogue& cat);
 

@@ -52,6 +52,17 @@ Pos NextStoredItem(const ImageView& v, Pos item) {
   return item + kItemHeadSize + kValueEntrySize * count;
 }
 
+// Counts on along the chain, at most to index 56.
+uint8_t CountLastItemIndexFrom(const ImageView& v, Pos item, int index) {
+  while (index < 55) {
+    Pos next = NextItem(v, item);
+    if (next == kNone) return static_cast<uint8_t>(index);
+    item = next;
+    ++index;
+  }
+  return NextItem(v, item) != kNone ? 56 : 55;
+}
+
 // Resets every stored item, on the chain or not.
 void ResetToDefaults(ImageView& v) {
   Pos item = FirstItem(v);

@@ -150,6 +150,13 @@ Pos NextItem(const ImageView& v, Pos item);
 Pos ItemAt(const ImageView& v, uint32_t n);
 // The item stored right after the item's last value.
 Pos NextStoredItem(const ImageView& v, Pos item);
+// Index of the last item reached counting on along the chain from item (at
+// index), 56 when the item at index 55 still has a successor.
+uint8_t CountLastItemIndexFrom(const ImageView& v, Pos item, int index);
+// LastItemIndex as a drawing of page 0 of the grid counts it.
+inline uint8_t CountLastItemIndex(const ImageView& v) {
+  return CountLastItemIndexFrom(v, FirstItem(v), 0);
+}
 // Sets every stored item's currentIndex to its defaultIndex.
 void ResetToDefaults(ImageView& v);
 // Offset of the first CBPatternRecord naming the item, or kNone. A record whose

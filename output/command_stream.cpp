@@ -15,8 +15,6 @@ using Emit = std::function<void(std::span<const uint8_t>)>;
 
 // The longest a job-language line may grow before the next item breaks it.
 constexpr uint16_t kMaxLineLength = 255;
-// Items a drawing of both grid pages can count: indexes 0..55, then 56 for "more".
-constexpr uint8_t kLastCountedIndex = 56;
 
 // Hands a non-empty piece to the sink (a length of 0 writes nothing).
 void Put(const Emit& emit, std::span<const uint8_t> bytes) {
@@ -118,19 +116,6 @@ void BuildCommandStream(const ImageView& v, std::string_view modeName, ProgramKi
     BuildEscapeCodeStream(v, lastItemIndex, emit);
   else
     BuildJobLanguageStream(v, lastItemIndex, emit);
-}
-
-// Index of the last chain item, 56 when the item at index 55 has a successor.
-uint8_t CountLastItemIndex(const ImageView& v) {
-  Pos item = FirstItem(v);
-  uint8_t index = 0;
-  while (index < kLastCountedIndex) {
-    Pos next = NextItem(v, item);
-    if (next == kNone) break;
-    item = next;
-    ++index;
-  }
-  return index;
 }
 
 }  // namespace qb

@@ -1,17 +1,14 @@
 // Key F4: the interface cycle over the parallel ports, the serial ports that
-// answer ready and, in LIVEDSK, the data file; the header shows the new target.
+// answer ready and, where the program offers it, the data file.
 #include "output/interface_cycle.h"
 
 #include <cstring>
 
-#include "console/screen.h"
+#include "model/gb2312.h"
 
 namespace qb {
 
 namespace {
-
-// "文件", the data-file interface name, in GB2312.
-constexpr char kDataFileName[] = "\xCE\xC4\xBC\xFE";
 
 // Sets the target name to prefix + digit ('1' + index).
 void NamePort(OutputTarget& out, const char* prefix, uint8_t index) {
@@ -20,26 +17,24 @@ void NamePort(OutputTarget& out, const char* prefix, uint8_t index) {
   out.InterfaceName[3] = static_cast<char>('1' + index);
 }
 
-// What follows the last serial port: LPT1 in BOOTDESK, the data file in LIVEDSK.
-void AfterSerialPorts(Program& p) {
-  OutputTarget& out = p.output;
-  if (p.kind == ProgramKind::Bootdesk) {
+// What follows the last serial port: the data file where it is offered, else LPT1.
+void AfterSerialPorts(OutputTarget& out, const InterfaceCycle& cycle) {
+  if (!cycle.offersDataFile) {
     SelectLpt1(out);
     return;
   }
+  const char* name = Gb("文件");
   out.InterfaceKind = InterfaceDataFile;
   std::memset(out.InterfaceName, 0, sizeof out.InterfaceName);
-  std::memcpy(out.InterfaceName, kDataFileName, sizeof kDataFileName - 1);
+  std::memcpy(out.InterfaceName, name, std::strlen(name));
 }
 
 }  // namespace
 
 // Opens each serial port from ComIndex on and keeps the first that answers ready.
-void FindReadyComPort(Program& p) {
-  OutputTarget& out = p.output;
-  PortServices& ports = p.platform.ports;
+void FindReadyComPort(OutputTarget& out, PortServices& ports, const InterfaceCycle& cycle) {
   out.InterfaceKind = InterfaceCom;
-  while (out.ComIndex < p.term.SerialPortCount) {
+  while (out.ComIndex < cycle.serialPorts) {
     NamePort(out, "COM", out.ComIndex);
     out.PortHandle = OpenOutput(out, ports);
     if (out.PortHandle != 0) {
@@ -49,36 +44,34 @@ void FindReadyComPort(Program& p) {
     }
     ++out.ComIndex;
   }
-  AfterSerialPorts(p);
+  AfterSerialPorts(out, cycle);
 }
 
-// Moves the OutputTarget one step along the cycle and redraws the header.
-void NextInterface(Program& p) {
-  OutputTarget& out = p.output;
+// Moves the OutputTarget one step along the cycle.
+void NextInterface(OutputTarget& out, PortServices& ports, const InterfaceCycle& cycle) {
   switch (out.InterfaceKind) {
     case InterfaceLpt:
-      if (out.LptIndex + 1 < p.term.PrinterPortCount) {
+      if (out.LptIndex + 1 < cycle.printerPorts) {
         ++out.LptIndex;
         NamePort(out, "LPT", out.LptIndex);
       } else {
         out.InterfaceKind = InterfaceCom;
         out.ComIndex = 0;
-        FindReadyComPort(p);
+        FindReadyComPort(out, ports, cycle);
       }
       break;
     case InterfaceCom:
-      if (out.ComIndex + 1 < p.term.SerialPortCount) {
+      if (out.ComIndex + 1 < cycle.serialPorts) {
         ++out.ComIndex;
-        FindReadyComPort(p);
+        FindReadyComPort(out, ports, cycle);
       } else {
-        AfterSerialPorts(p);
+        AfterSerialPorts(out, cycle);
       }
       break;
     default:
       SelectLpt1(out);
       break;
   }
-  RedrawScreen(p, REDRAW_HEADER);
 }
 
 }  // namespace qb

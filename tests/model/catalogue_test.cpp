@@ -22,6 +22,16 @@ namespace {
 using namespace qb;
 using namespace qbtest;
 
+// The model-file patterns and the SelectionFile of each program.
+const char* const* PatternsFor(ProgramKind kind) {
+  static const char* const kBoot[] = {"*.STA", "*.GAP", nullptr};
+  static const char* const kLive[] = {"*.STE", nullptr};
+  return kind == ProgramKind::Bootdesk ? kBoot : kLive;
+}
+const char* SelectionFor(ProgramKind kind) {
+  return kind == ProgramKind::Bootdesk ? "BOOTDESK.DEF" : "LIVEDSK.DEF";
+}
+
 // A valid model image whose header names the printer and mode.
 std::vector<uint8_t> ModelBytes(const std::string& printer, const std::string& mode = "CODEX") {
   FxModel m = RichModel(mode);
@@ -52,7 +62,7 @@ TEST_F(CatalogueTest, BootdeskListsStaBeforeGapInNameOrder) {
   dir.Write("Z.STA", ModelBytes("STA-Z"));
   dir.Write("b.sta", ModelBytes("STA-b"));
   dir.Write("C.STE", ModelBytes("STE-C"));
-  ASSERT_EQ(BuildCatalogue(cat, files, ProgramKind::Bootdesk), CatalogueOk);
+  ASSERT_EQ(BuildCatalogue(cat, files, PatternsFor(ProgramKind::Bootdesk)), CatalogueOk);
   EXPECT_TRUE(cat.CatalogueBuilt);
   std::vector<std::string> names, printers;
   for (const CatalogueEntry& e : cat.entries) {
@@ -85,7 +95,7 @@ TEST(CatalogueCodes, NoModelFilesUnlessTheFirstPatternMatches) {
     for (const std::string& f : c.files) dir.Write(f, ModelBytes("P"));
     HostFiles files(dir.path());
     Catalogue cat;
-    EXPECT_EQ(BuildCatalogue(cat, files, c.kind), c.code) << c.files.size();
+    EXPECT_EQ(BuildCatalogue(cat, files, PatternsFor(c.kind)), c.code) << c.files.size();
     EXPECT_EQ(cat.entries.size(), c.count);
     EXPECT_EQ(cat.CatalogueBuilt, c.code == CatalogueOk);
   }
@@ -97,7 +107,7 @@ TEST_F(CatalogueTest, ShortFilesKeepOnlyTheFieldsReadWhole) {
   dir.Write("HALF.STE", std::vector<uint8_t>(full.begin(), full.begin() + 20));
   dir.Write("TINY.STE", std::vector<uint8_t>(full.begin(), full.begin() + 5));
   dir.Write("LONG.STE", std::string(40, 'N'));  // names without NUL: 16 characters each
-  ASSERT_EQ(BuildCatalogue(cat, files, ProgramKind::Livedsk), CatalogueOk);
+  ASSERT_EQ(BuildCatalogue(cat, files, PatternsFor(ProgramKind::Livedsk)), CatalogueOk);
   ASSERT_EQ(cat.entries.size(), 4u);
   struct Want {
     const char* file;
@@ -118,7 +128,7 @@ TEST(CatalogueEntries, FileThatDoesNotOpenKeepsEmptyNames) {
   files.listed = {"GONE.STE", "OK.STE"};
   files.files["OK.STE"] = ModelBytes("OK");
   Catalogue cat;
-  ASSERT_EQ(BuildCatalogue(cat, files, ProgramKind::Livedsk), CatalogueOk);
+  ASSERT_EQ(BuildCatalogue(cat, files, PatternsFor(ProgramKind::Livedsk)), CatalogueOk);
   ASSERT_EQ(cat.entries.size(), 2u);
   EXPECT_EQ(Name(cat.entries[0].fileName), "GONE.STE");
   EXPECT_EQ(Name(cat.entries[0].printerName), "");
@@ -130,7 +140,7 @@ TEST_F(CatalogueTest, LookUpTakesTheFirstMatchOrLeavesTheName) {
   dir.Write("A.STA", ModelBytes("P1", "CODEX"));
   dir.Write("B.STA", ModelBytes("P1", "CODEX2"));
   dir.Write("C.STA", ModelBytes("P1", "CODEX2"));
-  ASSERT_EQ(BuildCatalogue(cat, files, ProgramKind::Bootdesk), CatalogueOk);
+  ASSERT_EQ(BuildCatalogue(cat, files, PatternsFor(ProgramKind::Bootdesk)), CatalogueOk);
   SetName(model.CurrentPrinterName, "P1");
   SetName(model.CurrentModeName, "CODEX2");
   LookUpModelFile(cat, model);
@@ -198,13 +208,14 @@ TEST_F(CatalogueTest, SelectionFileReadRules) {
     std::filesystem::remove(dir / "LIVEDSK.DEF");
     if (c.present) dir.Write("LIVEDSK.DEF", c.bytes);
     SetName(model.ModelFileName, "KEEP.STA");
-    EXPECT_EQ(ReadSelectionFile(model, files, ProgramKind::Livedsk), c.result) << c.what;
+    EXPECT_EQ(ReadSelectionFile(model, files, SelectionFor(ProgramKind::Livedsk)), c.result)
+        << c.what;
     EXPECT_EQ(Name(model.ModelFileName), c.name) << c.what;
   }
   // A name of 16 characters names no file: the load fails cleanly.
   EXPECT_EQ(LoadModelFile(model, files, ProgramKind::Livedsk), ModelFileError);
   // BOOTDESK has its own SelectionFile.
-  EXPECT_EQ(ReadSelectionFile(model, files, ProgramKind::Bootdesk), 0);
+  EXPECT_EQ(ReadSelectionFile(model, files, SelectionFor(ProgramKind::Bootdesk)), 0);
 }
 
 TEST_F(CatalogueTest, SelectionFileNamingAMissingModelGivesError2EveryStart) {
@@ -212,7 +223,7 @@ TEST_F(CatalogueTest, SelectionFileNamingAMissingModelGivesError2EveryStart) {
   std::vector<uint8_t> before = dir.Read("BOOTDESK.DEF");
   for (int start = 0; start < 2; ++start) {
     ModelState fresh;
-    ASSERT_EQ(ReadSelectionFile(fresh, files, ProgramKind::Bootdesk), 2);
+    ASSERT_EQ(ReadSelectionFile(fresh, files, SelectionFor(ProgramKind::Bootdesk)), 2);
     EXPECT_EQ(LoadModelFile(fresh, files, ProgramKind::Bootdesk), ModelFileError);
   }
   EXPECT_EQ(dir.Read("BOOTDESK.DEF"), before);
@@ -220,16 +231,16 @@ TEST_F(CatalogueTest, SelectionFileNamingAMissingModelGivesError2EveryStart) {
 
 TEST_F(CatalogueTest, WriteSelectionFileRoundTrip) {
   SetName(model.ModelFileName, "MODEL.STE");
-  ASSERT_TRUE(WriteSelectionFile(model, files, ProgramKind::Livedsk));
+  ASSERT_TRUE(WriteSelectionFile(model, files, SelectionFor(ProgramKind::Livedsk)));
   std::vector<uint8_t> bytes = dir.Read("LIVEDSK.DEF");
   ASSERT_EQ(bytes.size(), 16u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 10), std::string("MODEL.STE\0", 10));
   ModelState other;
-  EXPECT_EQ(ReadSelectionFile(other, files, ProgramKind::Livedsk), 2);
+  EXPECT_EQ(ReadSelectionFile(other, files, SelectionFor(ProgramKind::Livedsk)), 2);
   EXPECT_EQ(Name(other.ModelFileName), "MODEL.STE");
   // A directory standing where the SelectionFile goes: not written, nothing lost.
   std::filesystem::create_directory(dir / "BOOTDESK.DEF");
-  EXPECT_FALSE(WriteSelectionFile(model, files, ProgramKind::Bootdesk));
+  EXPECT_FALSE(WriteSelectionFile(model, files, SelectionFor(ProgramKind::Bootdesk)));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "BOOTDESK.DEF"));
 }
 

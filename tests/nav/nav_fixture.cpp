@@ -4,13 +4,16 @@
 
 #include <cstring>
 
-#include "bootdesk/main_program.h"
+#include "app/run.h"
+#include "app/settings_screen.h"
+#include "app/shared_keys.h"
 #include "console/grid_nav.h"
 #include "console/picklist.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "model/model_file.h"
 #include "tests/support/model_builder.h"
+#include "tests/support/rules_of.h"
 
 namespace qb::test {
 
@@ -69,19 +72,15 @@ int HighlightColumn(int cursorColumn) {
   return kColumns[cursorColumn & 3];
 }
 
-NavTest::NavTest() : platform{con, files, ports}, p(platform, ProgramKind::Bootdesk) {}
+NavTest::NavTest()
+    : platform{con, files, ports}, p(platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk)) {}
 
 void NavTest::Load(std::vector<uint8_t> image) {
-  p.model.image = std::move(image);
-  p.model.loaded = true;
-  ImageView v = p.image();
-  std::memcpy(p.model.CurrentPrinterName, PrinterNameOf(v).data(), PrinterNameOf(v).size());
-  std::memcpy(p.model.CurrentModeName, ModeNameOf(v).data(), ModeNameOf(v).size());
+  files.files["NAVTEST.STA"] = std::move(image);
+  std::memset(p.model.ModelFileName, 0, sizeof p.model.ModelFileName);
+  std::strcpy(p.model.ModelFileName, "NAVTEST.STA");
   p.screen = ScreenState();
-  p.main.SettingsChanged = 0;
-  RedrawScreen(p,
-               REDRAW_HEADER | REDRAW_GRID | REDRAW_HELP_FRAME | REDRAW_HELP_TEXT | REDRAW_LEGEND);
-  StartGridCursor(p);
+  ASSERT_EQ(EnterSettingsScreen(p), CatalogueOk) << "the test model does not validate";
 }
 
 void NavTest::Run(std::initializer_list<uint16_t> keys) {

@@ -12,6 +12,7 @@
 
 #include "console/program.h"
 #include "platform/fake/fake_console.h"
+#include "tests/model/mem_files.h"
 #include "tests/support/model_builder.h"
 #include "tests/support/null_services.h"
 
@@ -79,7 +80,7 @@ class NavTest : public ::testing::Test {
   uint16_t CurrentIndexOfItem(int chainIndex);
 
   ObservedConsole con;
-  NoFiles files;
+  qbtest::MemFiles files;
   NoPorts ports;
   Platform platform;
   Program p;

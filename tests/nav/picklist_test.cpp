@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bootdesk/main_program.h"
+#include "app/run.h"
+#include "app/settings_screen.h"
+#include "app/shared_keys.h"
 #include "console/dialogs.h"
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -231,7 +233,7 @@ TEST_F(PickTest, CommitShowsNewValueOnly) {
   // Going back from the settings screen now asks first (message 10); "n" stays.
   bool asked = false;
   con.beforeKey = [&] {
-    asked = TextAt(1, 20, 20) == std::string(MessageText(p.kind, 10)).substr(0, 20);
+    asked = TextAt(1, 20, 20) == std::string(MessageText(p.rules, 10)).substr(0, 20);
   };
   con.PushKey(0x316E);  // "n"
   HandleSettingsKey(p, F10);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shared_keys.h"
 #include "tests/output/output_fixture.h"
 
 namespace qb {
@@ -18,7 +19,7 @@ const std::string kFile = "\xCE\xC4\xBC\xFE";  // "文件"
 std::vector<std::string> Cycle(Rig& r, int presses) {
   std::vector<std::string> names;
   for (int i = 0; i < presses; ++i) {
-    NextInterface(r.p);
+    ChangeInterface(r.p);
     names.push_back(r.p.output.InterfaceName);
   }
   return names;
@@ -66,7 +67,7 @@ TEST(NextInterface, FromCom2ProbesCom3AndMovesOn) {
     r.p.output.ComIndex = 1;
     std::strcpy(r.p.output.InterfaceName, "COM2");
     r.ports.Target("COM3").ready = false;
-    NextInterface(r.p);
+    ChangeInterface(r.p);
     EXPECT_EQ(r.ports.CallNames(),
               (std::vector<std::string>{"open COM3", "mux 4FB1", "ready 5", "close 5"}));
     EXPECT_EQ(std::string(r.p.output.InterfaceName),
@@ -79,7 +80,7 @@ TEST(FindReadyComPort, PortThatDoesNotOpenIsPassedOverAndNothingIsClosed) {
   r.p.term.SerialPortCount = 2;
   r.ports.Target("COM1").opens = false;
   r.p.output.ComIndex = 0;
-  FindReadyComPort(r.p);
+  ChangeInterface(r.p);
   EXPECT_STREQ(r.p.output.InterfaceName, "COM2");
   EXPECT_EQ(r.p.output.ComIndex, 1);
   EXPECT_EQ(r.ports.CallNames(),
@@ -92,7 +93,7 @@ TEST(FindReadyComPort, ResidentProgramIsSwitchedOffAroundEveryProbe) {
   r.p.term.SerialPortCount = 2;
   r.ports.SetResident(Resident::On);
   r.ports.Target("COM1").ready = false;
-  NextInterface(r.p);
+  ChangeInterface(r.p);
   EXPECT_STREQ(r.p.output.InterfaceName, "COM2");
   EXPECT_EQ(r.ports.CallNames(),
             (std::vector<std::string>{"open COM1", "mux 4FB1", "mux 4FB2 BL=0", "ready 5",
@@ -105,9 +106,9 @@ TEST(FindReadyComPort, ResidentProgramIsSwitchedOffAroundEveryProbe) {
 TEST(NextInterface, HeaderShowsTheNewNameAndNothingElseIsDrawn) {
   Rig r(ProgramKind::Livedsk);
   r.p.term.PrinterPortCount = 2;
-  NextInterface(r.p);
+  ChangeInterface(r.p);
   EXPECT_EQ(r.console.Screen().RowBytes(2).substr(73, 4), "LPT2");
-  NextInterface(r.p);
+  ChangeInterface(r.p);
   EXPECT_EQ(r.console.Screen().RowBytes(2).substr(73, 4), kFile);
   for (int row = 4; row <= 24; ++row)
     EXPECT_EQ(r.console.Screen().RowBytes(row), std::string(80, ' ')) << row;

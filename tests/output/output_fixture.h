@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/send_settings.h"
 #include "console/dialogs.h"
 #include "console/program.h"
 #include "output/command_stream.h"
@@ -12,6 +13,7 @@
 #include "platform/fake/fake_ports.h"
 #include "tests/model/mem_files.h"
 #include "tests/output/model_image.h"
+#include "tests/support/rules_of.h"
 
 namespace qb::test {
 
@@ -36,11 +38,11 @@ struct Rig {
   Platform platform{console, files, ports};
   Program p;
 
-  explicit Rig(ProgramKind kind = ProgramKind::Bootdesk) : p(platform, kind) {}
+  explicit Rig(ProgramKind kind = ProgramKind::Bootdesk) : p(platform, qbtest::RulesOf(kind)) {}
 
   // Loads an image built from the layout, as the main program would, with the grid counted.
   void Load(const ImageLayout& layout) {
-    p.model.image = BuildImage(layout, IsEscapeCodeMode(layout.mode, p.kind));
+    p.model.image = BuildImage(layout, IsEscapeCodeMode(layout.mode, p.rules.formatKind));
     std::strncpy(p.model.CurrentModeName, layout.mode.c_str(), sizeof p.model.CurrentModeName - 1);
     p.model.loaded = true;
     p.screen.LastItemIndex = CountLastItemIndex(p.image());
@@ -48,13 +50,14 @@ struct Rig {
   // The stream SendSettings should deliver for the loaded model.
   std::string Expected() {
     std::string s;
-    BuildCommandStream(p.image(), p.model.CurrentModeName, p.kind, p.screen.LastItemIndex,
+    BuildCommandStream(p.image(), p.model.CurrentModeName, p.rules.formatKind,
+                       p.screen.LastItemIndex,
                        [&](std::span<const uint8_t> b) { s.append(b.begin(), b.end()); });
     return s;
   }
   // True when message 6 was shown (its text reached the console).
   bool ShowedMessage6() const {
-    std::string head = std::string(MessageText(p.kind, 6)).substr(0, 8);  // "打印机未"
+    std::string head = std::string(MessageText(p.rules, 6)).substr(0, 8);  // "打印机未"
     return console.Output().find(head) != std::string::npos;
   }
 };

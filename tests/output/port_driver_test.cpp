@@ -3,6 +3,7 @@
 // send can fail to arrive giving message 6 and result 1.
 #include <gtest/gtest.h>
 
+#include "app/send_settings.h"
 #include "output/output_target.h"
 #include "tests/output/output_fixture.h"
 

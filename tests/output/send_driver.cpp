@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/send_settings.h"
 #include "console/program.h"
 #include "model/validate.h"
 #include "output/command_stream.h"
@@ -20,6 +21,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_ports.h"
 #include "tests/output/model_image.h"
+#include "tests/support/rules_of.h"
 
 namespace {
 
@@ -133,13 +135,14 @@ int main(int argc, char** argv) {
   FakeConsole console;
   console.PushKey(0x1C0D);  // answers message 6 if it comes
   Platform platform{console, files, hostPorts};
-  Program p(platform, program == "bootdesk" ? ProgramKind::Bootdesk : ProgramKind::Livedsk);
+  Program p(platform,
+            qbtest::RulesOf(program == "bootdesk" ? ProgramKind::Bootdesk : ProgramKind::Livedsk));
 
   std::ifstream in(model, std::ios::binary);
   p.model.image.assign(std::istreambuf_iterator<char>(in), {});
   ImageView v = p.image();
   std::vector<ModelProblem> problems;
-  if (!ValidateModelImage(v, p.kind, &problems)) {
+  if (!ValidateModelImage(v, p.rules.formatKind, &problems)) {
     for (const ModelProblem& m : problems)
       std::fprintf(stderr, "%s: 0x%X: %s\n", model.c_str(), m.offset, m.what.c_str());
     return 1;
@@ -152,7 +155,7 @@ int main(int argc, char** argv) {
 
   if (!streamOut.empty()) {
     std::ofstream s(streamOut, std::ios::binary | std::ios::trunc);
-    BuildCommandStream(v, p.model.CurrentModeName, p.kind, p.screen.LastItemIndex,
+    BuildCommandStream(v, p.model.CurrentModeName, p.rules.formatKind, p.screen.LastItemIndex,
                        [&](std::span<const uint8_t> b) {
                          s.write(reinterpret_cast<const char*>(b.data()),
                                  static_cast<std::streamsize>(b.size()));

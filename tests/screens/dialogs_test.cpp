@@ -8,6 +8,7 @@
 
 #include "console/terminal.h"
 #include "screens_fixture.h"
+#include "tests/support/rules_of.h"
 
 using namespace qb;
 using qbs::G;
@@ -65,17 +66,18 @@ TEST(Messages, TextsAndByteCounts) {
       {ProgramKind::Livedsk, 17, G("无法生成路径。") + Blanks(51) + G("请按任意键。"), 77},
   };
   for (const Case& c : cases) {
-    std::string got = MessageText(c.kind, static_cast<uint8_t>(c.n));
+    std::string got = MessageText(qbtest::RulesOf(c.kind), static_cast<uint8_t>(c.n));
     EXPECT_EQ(got, c.text) << "message " << c.n;
     EXPECT_EQ(got.size(), c.bytes) << "message " << c.n;
   }
   // Apart from message 3 both programs share the table.
   for (uint8_t n = 1; n <= 17; ++n) {
     if (n == 3) continue;
-    EXPECT_STREQ(MessageText(ProgramKind::Bootdesk, n), MessageText(ProgramKind::Livedsk, n));
+    EXPECT_STREQ(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), n),
+                 MessageText(qbtest::RulesOf(qb::ProgramKind::Livedsk), n));
   }
-  EXPECT_STREQ(MessageText(ProgramKind::Bootdesk, 0), "");
-  EXPECT_STREQ(MessageText(ProgramKind::Bootdesk, 18), "");
+  EXPECT_STREQ(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 0), "");
+  EXPECT_STREQ(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 18), "");
 }
 
 // Message 5 on the help line puts its question at the start of row 21.
@@ -107,7 +109,8 @@ TEST(AskYesNo, KeyTable) {
     EXPECT_EQ(AskYesNo(r.p, 8), c.answer);
     EXPECT_EQ(r.con.BeepCount(), c.beeps);
     EXPECT_EQ(r.con.KeysLeft(), 0u);
-    EXPECT_EQ(r.Row(20), c.questionStays ? qb::Gb2312ToUtf8(MessageText(ProgramKind::Bootdesk, 8))
+    EXPECT_EQ(r.Row(20), c.questionStays ? qb::Gb2312ToUtf8(MessageText(
+                                               qbtest::RulesOf(qb::ProgramKind::Bootdesk), 8))
                                          : "Help of item 0");
   }
 }
@@ -122,7 +125,8 @@ TEST(ShowMessageAndWait, AnyKeyReturns) {
     EXPECT_EQ(r.con.KeysLeft(), 1u);
     EXPECT_EQ(r.con.BeepCount(), 1);
     EXPECT_EQ(r.Row(20), "Help of item 0");
-    EXPECT_NE(r.con.Output().find(MessageText(ProgramKind::Bootdesk, 6)), std::string::npos);
+    EXPECT_NE(r.con.Output().find(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 6)),
+              std::string::npos);
   }
 }
 
@@ -218,7 +222,8 @@ TEST(ExitWithMessage, PrintsMessageOfCode) {
     std::string out = r.con.Output();
     ASSERT_EQ(out.substr(0, 4), "\x1b[2J");
     std::string after = out.substr(4);
-    EXPECT_EQ(after, code == 3 ? "" : MessageText(ProgramKind::Bootdesk, code)) << int(code);
+    EXPECT_EQ(after, code == 3 ? "" : MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), code))
+        << int(code);
   }
   Rig r;
   ExitWithMessage(r.p, 7);

@@ -4,12 +4,14 @@
 
 #include <string>
 
-#include "bootdesk/main_program.h"
-#include "bootdesk/run.h"
+#include "app/run.h"
+#include "app/settings_screen.h"
+#include "app/shared_keys.h"
 #include "console/dialogs.h"
 #include "console/terminal.h"
 #include "model/catalogue.h"
 #include "screens_fixture.h"
+#include "tests/support/rules_of.h"
 
 using namespace qb;
 using qbs::G;
@@ -65,8 +67,8 @@ TEST(MainProgram, NoAnsiDriver) {
   BootFolder(r);
   r.con.SetAnsiPresent(false);
   uint32_t vector = r.con.BreakVector();
-  EXPECT_EQ(RunMainProgram(r.platform, ProgramKind::Bootdesk), 0);
-  EXPECT_EQ(r.con.Output(), MessageText(ProgramKind::Bootdesk, 15));
+  EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk)), 0);
+  EXPECT_EQ(r.con.Output(), MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 15));
   EXPECT_EQ(r.con.Output().size(), 26u);
   EXPECT_EQ(r.con.FullScreenBegins(), 0);
   EXPECT_EQ(r.con.BreakVector(), vector);
@@ -90,8 +92,13 @@ TEST(MainProgram, StartPathsAndExitMessages) {
        "GONE.STA",
        {},
        false,
-       MessageText(ProgramKind::Bootdesk, 2)},
-      {"no model files", false, nullptr, {}, false, MessageText(ProgramKind::Bootdesk, 7)},
+       MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 2)},
+      {"no model files",
+       false,
+       nullptr,
+       {},
+       false,
+       MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 7)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,7 +112,7 @@ TEST(MainProgram, StartPathsAndExitMessages) {
     }
     r.con.PushKeys(c.keys);
     uint32_t vector = r.con.BreakVector();
-    EXPECT_EQ(RunMainProgram(r.platform, ProgramKind::Bootdesk), 0);
+    EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk)), 0);
     std::string out = r.con.Output();
     EXPECT_EQ(out.find(G("选择您需要设置的打印机")) != std::string::npos, c.selectionShown);
     size_t end = out.rfind(kEnd);
@@ -163,7 +170,7 @@ TEST(MainProgram, NavLevelTable) {
     AddModel(r, "L1.STE", "PL", "CODEX2");
     AddModel(r, "L2.STE", "PL", "PJL");
     AddModel(r, "M1.STE", "PM", "codex2");  // not an escape-code name: case counts
-    r.dir.Write(SelectionFileName(c.kind), Selection(c.start));
+    r.dir.Write(qbtest::RulesOf(c.kind).selectionFile, Selection(c.start));
     r.con.PushKeys(c.keys);
     bool keysOut = false;
     RunUntilKeysOut(r, &keysOut);
@@ -220,8 +227,8 @@ TEST(MainProgram, QuitAndBackPrompts) {
     EXPECT_EQ(r.p.main.NavLevel, c.level);
     EXPECT_EQ(r.p.model.loaded, !(c.leaves && !c.quits));
     uint8_t message = c.command == key::F2 ? 5 : 10;
-    bool asked =
-        r.con.Output().find(MessageText(ProgramKind::Bootdesk, message)) != std::string::npos;
+    bool asked = r.con.Output().find(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk),
+                                                 message)) != std::string::npos;
     EXPECT_EQ(asked, c.answer != 0);
     EXPECT_EQ(r.con.BeepCount() - beeps, c.answer != 0 ? 1 : 0);
     if (!c.leaves) {
@@ -247,7 +254,7 @@ TEST(MainProgram, UnboundKeysBeep) {
     Rig r(c.kind);
     AddModel(r, "A1.STA", "PA", "CODEX");
     AddModel(r, "A1.STE", "PA", "PJL");
-    r.dir.Write(SelectionFileName(c.kind),
+    r.dir.Write(qbtest::RulesOf(c.kind).selectionFile,
                 Selection(c.kind == ProgramKind::Bootdesk ? "A1.STA" : "A1.STE"));
     RunUntilKeysOut(r);
     r.con.TakeOutput();
@@ -275,7 +282,8 @@ TEST(MainProgram, QuitExitAndFreshEntry) {
   QuitExit(r.p);
   EXPECT_EQ(r.con.Output().substr(0, 4), kEnd);
   std::string out = r.con.Output();
-  EXPECT_EQ(out.substr(out.size() - 20), MessageText(ProgramKind::Bootdesk, 9));
+  EXPECT_EQ(out.substr(out.size() - 20),
+            MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 9));
   EXPECT_FALSE(r.p.model.loaded);
   EXPECT_EQ(r.con.BreakVector(), 0xF000FF53u);
 }

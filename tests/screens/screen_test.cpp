@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "console/legend.h"
 #include "screens_fixture.h"
 
 using namespace qb;

@@ -14,6 +14,7 @@
 #include "platform/fake/fake_ports.h"
 #include "platform/host/host_files.h"
 #include "tests/support/model_builder.h"
+#include "tests/support/rules_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace qbs {
@@ -93,7 +94,7 @@ struct Rig {
   qb::Program p;
 
   explicit Rig(qb::ProgramKind kind = qb::ProgramKind::Bootdesk)
-      : files(dir.path()), platform{con, files, ports}, p(platform, kind) {}
+      : files(dir.path()), platform{con, files, ports}, p(platform, qbtest::RulesOf(kind)) {}
 
   // Puts a model image in place as if it had been loaded.
   void Load(const Model& m) {

@@ -8,6 +8,7 @@
 #include "model/gb2312.h"
 #include "platform/host/host_console.h"
 #include "tests/support/null_services.h"
+#include "tests/support/rules_of.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ int main() {
   test::NoFiles files;
   test::NoPorts ports;
   Platform platform{con, files, ports};
-  Program p(platform, ProgramKind::Livedsk);
+  Program p(platform, qbtest::RulesOf(qb::ProgramKind::Livedsk));
   if (!AnsiDriverPresent(p)) {
     WriteFormat(con, "%s", Gb("在系统中没有ANSI.SYS文件。"));
     return 0;

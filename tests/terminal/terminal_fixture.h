@@ -9,12 +9,14 @@
 #include "console/program.h"
 #include "platform/fake/fake_console.h"
 #include "tests/support/null_services.h"
+#include "tests/support/rules_of.h"
 
 namespace qb::test {
 
 class TerminalTest : public ::testing::Test {
  protected:
-  TerminalTest() : platform{con, files, ports}, p(platform, ProgramKind::Livedsk) {}
+  TerminalTest()
+      : platform{con, files, ports}, p(platform, qbtest::RulesOf(qb::ProgramKind::Livedsk)) {}
 
   // Writes raw bytes to the console stream.
   void Feed(const std::string& bytes) {

@@ -1,8 +1,8 @@
 // The main program shared by both tools: start-up, the outer navigation loop
 // over NavLevel, and the two ways a run ends.
-#include "bootdesk/run.h"
+#include "app/run.h"
 
-#include "bootdesk/main_program.h"
+#include "app/settings_screen.h"
 #include "console/dialogs.h"
 #include "console/screen.h"
 #include "console/selection.h"
@@ -11,11 +11,11 @@
 
 namespace qb {
 
-// Runs the program on the given platform; returns the exit status (always 0).
-int RunMainProgram(Platform& platform, ProgramKind kind) {
-  Program p(platform, kind);
+// Runs the program with its rules on the given platform; returns the exit status.
+int RunMainProgram(Platform& platform, const ProgramRules& rules) {
+  Program p(platform, rules);
   if (!AnsiDriverPresent(p)) {
-    WriteFormat(p.con(), "%s", MessageText(kind, 15));
+    WriteFormat(p.con(), "%s", MessageText(rules, 15));
     return 0;
   }
   StartProgram(p);
@@ -31,7 +31,7 @@ int RunMainProgram(Platform& platform, ProgramKind kind) {
 void StartProgram(Program& p) {
   HookBreak(p);
   ScreenStart(p);
-  p.main.NavLevel = ReadSelectionFile(p.model, p.platform.files, p.kind);
+  p.main.NavLevel = ReadSelectionFile(p.model, p.platform.files, p.rules.selectionFile);
   if (p.main.NavLevel != 0) RedrawScreen(p, REDRAW_HEADER);
   p.main.ExitMessage = 0;
   p.main.firstPass = true;
@@ -60,7 +60,7 @@ void QuitExit(Program& p) {
   ReleaseModelFile(p.model);
   ScreenEnd(p);
   UnhookBreak(p);
-  if (p.main.ExitMessage != 0) WriteText(p.con(), MessageText(p.kind, p.main.ExitMessage));
+  if (p.main.ExitMessage != 0) WriteText(p.con(), MessageText(p.rules, p.main.ExitMessage));
 }
 
 // End on a result code: its message, then the break vector back.

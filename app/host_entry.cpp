@@ -1,11 +1,13 @@
 // The Linux start of both programs: the command line, the port table, the
 // host platform, then the main program.
+#include "app/host_entry.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "bootdesk/run.h"
+#include "app/run.h"
 #include "platform/host/host_console.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_ports.h"
@@ -19,15 +21,19 @@ namespace qb {
 
 namespace {
 
-// The program's command name.
-const char* CommandName(ProgramKind kind) {
-  return kind == ProgramKind::Livedsk ? "livedsk" : "bootdesk";
+// The model-file patterns as one text: "*.STA and *.GAP".
+std::string PatternList(const ProgramRules& rules) {
+  std::string text;
+  for (int i = 0; rules.modelPatterns[i] != nullptr; ++i) {
+    if (i > 0) text += rules.modelPatterns[i + 1] != nullptr ? ", " : " and ";
+    text += rules.modelPatterns[i];
+  }
+  return text;
 }
 
 // What --help prints.
-void PrintHelp(ProgramKind kind) {
-  const char* name = CommandName(kind);
-  bool live = kind == ProgramKind::Livedsk;
+void PrintHelp(const ProgramRules& rules) {
+  const char* name = rules.commandName;
   std::printf(
       "Usage: %s [--help | --version]\n"
       "\n"
@@ -38,31 +44,31 @@ void PrintHelp(ProgramKind kind) {
       "Ports: $XDG_CONFIG_HOME/quillarbridge/ports (default ~/.config/quillarbridge/ports),\n"
       "else /etc/quillarbridge/ports, else the printer and serial devices found.\n"
       "The terminal must be at least 80 x 25.\n",
-      name, name, live ? "settings" : "start-up settings", live ? "*.STE" : "*.STA and *.GAP",
-      live ? "LIVEDSK.DEF" : "BOOTDESK.DEF");
+      name, name, rules.purpose, PatternList(rules).c_str(), rules.selectionFile);
 }
 
 }  // namespace
 
-// Host start: --help/--version, the port table, the host platform, then RunMainProgram.
-int HostEntry(int argc, char** argv, ProgramKind kind) {
+// --help/--version, the port table, the host platform, then RunMainProgram.
+int HostEntry(int argc, char** argv, const ProgramRules& rules) {
+  const char* name = rules.commandName;
   if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "--help") != 0 &&
                    std::strcmp(argv[1], "--version") != 0)) {
-    std::fprintf(stderr, "%s: unknown argument '%s'\nUsage: %s [--help | --version]\n",
-                 CommandName(kind), argv[1], CommandName(kind));
+    std::fprintf(stderr, "%s: unknown argument '%s'\nUsage: %s [--help | --version]\n", name,
+                 argv[1], name);
     return 2;
   }
   if (argc == 2) {
     if (std::strcmp(argv[1], "--help") == 0)
-      PrintHelp(kind);
+      PrintHelp(rules);
     else
-      std::printf("%s (Quillarbridge) %s\n", CommandName(kind), QB_VERSION);
+      std::printf("%s (Quillarbridge) %s\n", name, QB_VERSION);
     return 0;
   }
   PortTable table;
   std::string error;
   if (!LoadPortTable(table, error)) {
-    std::fprintf(stderr, "%s: %s\n", CommandName(kind), error.c_str());
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 1;
   }
   uint16_t equipment = EquipmentWordOf(table);
@@ -71,7 +77,7 @@ int HostEntry(int argc, char** argv, ProgramKind kind) {
   HostFiles files;
   HostPorts ports(std::move(table));
   Platform platform{console, files, ports};
-  return RunMainProgram(platform, kind);
+  return RunMainProgram(platform, rules);
 }
 
 }  // namespace qb

@@ -1,0 +1,26 @@
+// SendSettings: sends the loaded model's CommandStream up to the last item
+// the grid counted, and tells the user with message 6 when it failed.
+#include "app/send_settings.h"
+
+#include "console/dialogs.h"
+#include "model/name_field.h"
+#include "output/send_stream.h"
+
+namespace qb {
+
+namespace {
+
+constexpr uint8_t kPrinterNotReady = 6;
+
+}  // namespace
+
+// 0 when the whole stream reached the target, 1 when it did not (message 6 shown).
+uint8_t SendSettings(Program& p) {
+  StreamSource src{p.image(), NameOf(p.model.CurrentModeName), p.rules.formatKind,
+                   p.screen.LastItemIndex};
+  if (SendCommandStream(p.output, p.platform.ports, src)) return 0;
+  ShowMessageAndWait(p, kPrinterNotReady);
+  return 1;
+}
+
+}  // namespace qb

@@ -1,0 +1,54 @@
+// The settings screen of the main program: its entry with a fresh model load,
+// and its key loop over the mode's, the program's and the shared key tables.
+#include "app/settings_screen.h"
+
+#include "app/shared_keys.h"
+#include "console/grid_nav.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+#include "model/catalogue.h"
+#include "model/name_field.h"
+
+namespace qb {
+
+// Loads the model file and draws the settings screen: CatalogueOk or the load's code.
+uint8_t EnterSettingsScreen(Program& p) {
+  ScreenState& s = p.screen;
+  s.CurrentItem = kNone;
+  s.cursor = GridCursor{};
+  s.PageLastSlot = 0;
+  ReleaseModelFile(p.model);
+  SelectLpt1(p.output);
+  s.InvalidateAll();
+  uint8_t r = LoadModelFile(p.model, p.platform.files, p.rules.formatKind);
+  if (r != CatalogueOk) return r;
+  ImageView v = p.image();
+  SetName(p.model.CurrentPrinterName, PrinterNameOf(v));
+  SetName(p.model.CurrentModeName, ModeNameOf(v));
+  RedrawScreen(p, REDRAW_HEADER);
+  p.main.SettingsChanged = 0;
+  s.mode = &p.rules.modeFor(p);
+  RedrawScreen(p, REDRAW_GRID | REDRAW_HELP_FRAME | REDRAW_HELP_TEXT | s.mode->legendFlag);
+  StartGridCursor(p);
+  p.main.leave = false;
+  return CatalogueOk;
+}
+
+// Reads and dispatches keys until the leave flag is set.
+void RunSettingsKeys(Program& p) {
+  while (!p.main.leave) HandleSettingsKey(p, ReadKey(p.con()));
+}
+
+// Dispatches one key of the settings screen; a key bound nowhere beeps.
+void HandleSettingsKey(Program& p, uint16_t keyCode) {
+  const KeyBinding* b = FindKeyBinding(p.screen.mode->keys, keyCode);
+  if (b == nullptr) b = FindKeyBinding(p.rules.keys, keyCode);
+  if (b == nullptr) b = FindKeyBinding(SharedKeys(), keyCode);
+  if (b == nullptr) {
+    Beep(p.con());
+    return;
+  }
+  if (b->action != nullptr) b->action(p);
+}
+
+}  // namespace qb

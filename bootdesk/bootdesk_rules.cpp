@@ -1,0 +1,55 @@
+// BOOTDESK's rules: its title, files and message 3, and the gap-setting mode
+// whose model is never remembered.
+#include "bootdesk/bootdesk_rules.h"
+
+#include "console/terminal.h"
+#include "model/name_field.h"
+
+namespace qb {
+
+namespace {
+
+const char* const kPatterns[] = {"*.STA", "*.GAP", nullptr};
+
+// The model is remembered for the next start, except in the gap-setting mode.
+bool RemembersModel(const Program& p) {
+  return NameOf(p.model.CurrentModeName) != "Gap setting";
+}
+
+// Back from the settings screen: one level up, to the mode list.
+uint8_t BackOneLevel(const Program& p) {
+  return static_cast<uint8_t>(p.main.NavLevel - 1);
+}
+
+// The mode of the settings screen for the loaded model.
+const ScreenMode& ModeFor(Program&) {
+  return kCommandMode;
+}
+
+// F5 is kept for gap mode and taken silently in the normal mode.
+constexpr KeyBinding kKeys[] = {{key::F5, nullptr}};
+
+}  // namespace
+
+const ProgramRules kBootdeskRules = {
+    .commandName = "bootdesk",
+    .title = "打印机启动工具",
+    .formatKind = ProgramKind::Bootdesk,
+    .modelPatterns = kPatterns,
+    .selectionFile = "BOOTDESK.DEF",
+    .sendQuestion = {{"打印机设置将被改变。如果您现在关机，您的设置将变为有效。您想改变设置吗 ? (Y "
+                      "或 N)",
+                      0},
+                     {nullptr, 0},
+                     {nullptr, 0}},
+    .ejectLabel = nullptr,
+    .offersDataFile = false,
+    .afterPrinterChosen = nullptr,
+    .backLevel = BackOneLevel,
+    .remembersModel = RemembersModel,
+    .modeFor = ModeFor,
+    .keys = kKeys,
+    .purpose = "start-up settings",
+};
+
+}  // namespace qb

@@ -1,0 +1,37 @@
+// One send of the settings CommandStream: opens the OutputTarget, tests a
+// serial port or data file for readiness, writes the stream and closes the
+// target, reporting whether every byte arrived.
+#include "output/send_stream.h"
+
+#include "output/command_stream.h"
+
+namespace qb {
+
+namespace {
+
+// A failed send: a data file that did not get the whole stream is removed.
+bool FailSend(OutputTarget& out, PortServices& ports, bool fileCreated) {
+  if (fileCreated) ports.RemoveFile(out.DataFilePath);
+  return false;
+}
+
+}  // namespace
+
+// Sends the stream to the current target; true when all of it arrived.
+bool SendCommandStream(OutputTarget& out, PortServices& ports, const StreamSource& src) {
+  out.PortHandle = OpenOutput(out, ports);
+  if (out.PortHandle == 0) return false;
+  bool isFile = out.InterfaceKind == InterfaceDataFile;
+  if (out.InterfaceKind != InterfaceLpt && OutputReady(out, ports) == 0x00) {
+    CloseOutput(out, ports);
+    return FailSend(out, ports, isFile);
+  }
+  BuildCommandStream(src.image, src.modeName, src.kind, src.lastItemIndex,
+                     [&](std::span<const uint8_t> piece) {
+                       WriteOutput(out, ports, piece.data(), static_cast<uint16_t>(piece.size()));
+                     });
+  if (!CloseOutput(out, ports)) return FailSend(out, ports, isFile);
+  return true;
+}
+
+}  // namespace qb
