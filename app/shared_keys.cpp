@@ -1,7 +1,10 @@
 // The keys of the settings screen that both programs share: the grid keys,
-// Enter for the PickList, F4 for the interface cycle, F2 quit and F10 back.
+// Enter for the PickList, F1 send, F3 reset, F4 for the interface cycle, F2
+// quit and F10 back.
 #include "app/shared_keys.h"
 
+#include "app/reset_command.h"
+#include "app/send_command.h"
 #include "console/dialogs.h"
 #include "console/grid_nav.h"
 #include "console/picklist.h"
@@ -39,6 +42,8 @@ constexpr KeyBinding kSharedKeys[] = {
     {key::PgUp, SwitchPage},
     {key::PgDn, SwitchPage},
     {key::Enter, RunPickList},
+    {key::F1, SendCommand},
+    {key::F3, ResetCommand},
     {key::F4, ChangeInterface},
     {key::F2, QuitKey},
     {key::F10, BackKey},

@@ -2,6 +2,7 @@
 // whose model is never remembered.
 #include "bootdesk/bootdesk_rules.h"
 
+#include "bootdesk/gap_mode.h"
 #include "console/terminal.h"
 #include "model/name_field.h"
 
@@ -19,11 +20,6 @@ bool RemembersModel(const Program& p) {
 // Back from the settings screen: one level up, to the mode list.
 uint8_t BackOneLevel(const Program& p) {
   return static_cast<uint8_t>(p.main.NavLevel - 1);
-}
-
-// The mode of the settings screen for the loaded model.
-const ScreenMode& ModeFor(Program&) {
-  return kCommandMode;
 }
 
 // F5 is kept for gap mode and taken silently in the normal mode.
@@ -47,7 +43,7 @@ const ProgramRules kBootdeskRules = {
     .afterPrinterChosen = nullptr,
     .backLevel = BackOneLevel,
     .remembersModel = RemembersModel,
-    .modeFor = ModeFor,
+    .modeFor = EnterBootdeskMode,
     .keys = kKeys,
     .purpose = "start-up settings",
 };

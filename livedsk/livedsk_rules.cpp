@@ -2,6 +2,8 @@
 // cycle, and the navigation rules of the escape-code (CODEX-family) modes.
 #include "livedsk/livedsk_rules.h"
 
+#include "app/send_command.h"
+#include "console/terminal.h"
 #include "model/name_field.h"
 #include "model/program_kind.h"
 
@@ -25,6 +27,17 @@ const ScreenMode& NormalMode(Program&) {
 void AfterPrinterChosen(Program& p) {
   TakeFirstCodexMode(p);
 }
+
+// F1: the send to a port; the data file is not written yet.
+void LivedskSend(Program& p) {
+  if (p.output.InterfaceKind == InterfaceDataFile) {
+    Beep(p.con());
+    return;
+  }
+  SendCommand(p);
+}
+
+constexpr KeyBinding kKeys[] = {{key::F1, LivedskSend}};
 
 }  // namespace
 
@@ -60,7 +73,7 @@ const ProgramRules kLivedskRules = {
     .backLevel = LivedskBackLevel,
     .remembersModel = AlwaysRemembered,
     .modeFor = NormalMode,
-    .keys = {},
+    .keys = kKeys,
     .purpose = "settings",
 };
 

@@ -202,11 +202,11 @@ INSTANTIATE_TEST_SUITE_P(Closes, PickTraces, ::testing::ValuesIn(kTraces),
 
 // In gap mode the close brings back the gap legend, not the command legend.
 TEST_F(PickTest, GapModeCloseRestoresGapLegend) {
-  Load(Chain(5));
-  p.main.GapMode = 1;
+  Load(BuildModel(Chain(5), "Gap setting"));
+  ASSERT_EQ(p.main.GapMode, 1);
   con.TakeOutput();
   RedrawScreen(p, REDRAW_GAP_LEGEND);
-  if (con.Output().empty()) GTEST_SKIP() << "the gap legend is not drawn by RedrawScreen yet";
+  ASSERT_FALSE(con.Output().empty());
   TextScreen before = con.Screen();
   Run({Enter, Down, Esc});
   EXPECT_EQ(Differences(before, con.Screen()), "");

@@ -245,7 +245,7 @@ TEST(MainProgram, UnboundKeysBeep) {
     int beeps;
   } cases[] = {
       {ProgramKind::Bootdesk, key::F5, 0},     {ProgramKind::Livedsk, key::F5, 1},
-      {ProgramKind::Bootdesk, key::F1, 1},     {ProgramKind::Livedsk, key::F3, 1},
+      {ProgramKind::Bootdesk, 0x4100, 1},      {ProgramKind::Livedsk, 0x4200, 1},
       {ProgramKind::Bootdesk, 0x4000, 1},      {ProgramKind::Bootdesk, Ch('a'), 1},
       {ProgramKind::Livedsk, key::Esc, 1},     {ProgramKind::Bootdesk, 0x2E03, 1},
       {ProgramKind::Bootdesk, uint16_t{0}, 1},

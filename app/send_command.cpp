@@ -1,0 +1,45 @@
+// Key F1: the confirmation, the send, saving the values sent into the model
+// file, and the variant's last step.
+#include "app/send_command.h"
+
+#include "app/send_settings.h"
+#include "console/dialogs.h"
+#include "console/screen.h"
+#include "model/catalogue.h"
+
+namespace qb {
+
+namespace {
+
+constexpr uint8_t kSettingsChanged = 9;
+constexpr uint8_t kModelFileError = 2;
+
+}  // namespace
+
+const SendVariant kPlainSend = {3, SendSettings, QuitAfterSend};
+
+// Asks, sends, saves, and takes the variant's last step.
+void RunSendCommand(Program& p, const SendVariant& variant) {
+  if (AskYesNo(p, variant.question) != 0) return;
+  if (variant.send(p) != 0) {
+    RedrawScreen(p, REDRAW_HELP_TEXT);
+    return;
+  }
+  // The printer has the settings whether or not they can be stored; a failed
+  // save is told, and the old file stays as it was.
+  if (!SaveModelFile(p.model, p.platform.files)) ShowMessageAndWait(p, kModelFileError);
+  variant.afterSent(p);
+}
+
+// F1 in the normal mode.
+void SendCommand(Program& p) {
+  RunSendCommand(p, kPlainSend);
+}
+
+// The plain send's last step: leave and quit, message 9 at the exit.
+void QuitAfterSend(Program& p) {
+  p.main.leave = p.main.quit = true;
+  p.main.ExitMessage = kSettingsChanged;
+}
+
+}  // namespace qb

@@ -1,0 +1,94 @@
+// Gap mode: F5 prints the adjustment pattern of the setting under the cursor;
+// once one was printed, F2 and F10 are silent and leave the legend; F1's send
+// goes back to the mode list instead of ending; F3 is silent.
+#include "bootdesk/gap_mode.h"
+
+#include "app/send_command.h"
+#include "app/send_settings.h"
+#include "app/shared_keys.h"
+#include "bootdesk/adjustment_pattern.h"
+#include "bootdesk/gap_legend.h"
+#include "console/picklist.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+#include "model/name_field.h"
+
+namespace qb {
+
+namespace {
+
+constexpr uint8_t kSettingsChanged = 9;
+
+// The gap send's last step: back to the mode list, message 9 kept for the exit.
+void BackAfterSend(Program& p) {
+  p.main.SettingsChanged = 0;
+  BackOperation(p);
+  p.main.ExitMessage = kSettingsChanged;
+}
+
+const SendVariant kGapSend = {3, SendSettings, BackAfterSend};
+
+// F1: the send, then back to the mode list.
+void GapSend(Program& p) {
+  RunSendCommand(p, kGapSend);
+}
+
+// Enter: the help line again first once a pattern was printed, then the PickList.
+void GapPick(Program& p) {
+  if (p.main.PatternPrinted) RedrawScreen(p, REDRAW_HELP_TEXT);
+  RunPickList(p);
+}
+
+// F2: silent once a pattern was printed, else the quit prompt.
+void GapQuit(Program& p) {
+  if (!p.main.PatternPrinted) QuitPrompt(p);
+}
+
+// F10: silent once a pattern was printed, else the back operation.
+void GapBack(Program& p) {
+  if (!p.main.PatternPrinted) BackOperation(p);
+}
+
+// F5: the pattern; once printed, the reduced legend.
+void GapPattern(Program& p) {
+  if (PrintAdjustmentPattern(p) != 1) return;
+  p.main.PatternPrinted = 1;
+  DrawGapLegend(p, false);
+}
+
+// The legend in the form PatternPrinted selects.
+void DrawModeLegend(Program& p) {
+  DrawGapLegend(p, p.main.PatternPrinted == 0);
+}
+
+constexpr KeyBinding kGapKeys[] = {
+    {key::Enter, GapPick}, {key::F1, GapSend},    {key::F2, GapQuit},
+    {key::F3, nullptr},    {key::F5, GapPattern}, {key::F10, GapBack},
+};
+
+// One ASCII letter in lower case.
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+const ScreenMode kGapMode = {kGapKeys, REDRAW_GAP_LEGEND, DrawModeLegend};
+
+// True for the mode name "Gap setting" in any ASCII letter case.
+bool IsGapSettingMode(std::string_view modeName) {
+  static constexpr std::string_view kGap = "gap setting";
+  if (modeName.size() != kGap.size()) return false;
+  for (size_t i = 0; i < kGap.size(); ++i)
+    if (LowerAscii(modeName[i]) != kGap[i]) return false;
+  return true;
+}
+
+// Sets GapMode and PatternPrinted for the model just loaded and returns its mode.
+const ScreenMode& EnterBootdeskMode(Program& p) {
+  p.main.PatternPrinted = 0;
+  p.main.GapMode = IsGapSettingMode(NameOf(p.model.CurrentModeName)) ? 1 : 0;
+  return p.main.GapMode ? kGapMode : kCommandMode;
+}
+
+}  // namespace qb

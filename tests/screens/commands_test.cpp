@@ -1,0 +1,223 @@
+// The send and reset commands of the settings screen (F1, F3) in both
+// programs: the questions, what reaches the printer, what is saved, and what
+// a failed send or save leaves behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/settings_screen.h"
+#include "console/dialogs.h"
+#include "console/terminal.h"
+#include "model/catalogue.h"
+#include "model/name_field.h"
+#include "output/command_stream.h"
+#include "screens_fixture.h"
+
+using namespace qb;
+using qbs::Rig;
+
+namespace {
+
+uint16_t Ch(char c) {
+  return static_cast<uint16_t>(0x1500 | static_cast<uint8_t>(c));
+}
+
+// Reads a whole file of the rig's folder.
+std::string ReadAll(const Rig& r, const std::string& name) {
+  std::ifstream in(r.dir / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes the model as MODEL.STA (or .STE) and enters the settings screen on it.
+std::string Enter(Rig& r, const qbs::Model& m, ProgramKind kind = ProgramKind::Bootdesk) {
+  std::string name = kind == ProgramKind::Bootdesk ? "MODEL.STA" : "MODEL.STE";
+  r.dir.Write(name, m.Build());
+  std::strcpy(r.p.model.ModelFileName, name.c_str());
+  r.p.main.NavLevel = 2;
+  EXPECT_EQ(EnterSettingsScreen(r.p), CatalogueOk);
+  return name;
+}
+
+// Runs keys on the settings screen until they run out or the screen is left.
+void Keys(Rig& r, std::initializer_list<uint16_t> keys) {
+  r.con.PushKeys(keys);
+  try {
+    while (!r.p.main.leave) HandleSettingsKey(r.p, ReadKey(r.con));
+  } catch (const KeysExhausted&) {
+  }
+}
+
+// The stream the loaded model sends now.
+std::string StreamOf(Rig& r) {
+  std::string s;
+  BuildCommandStream(r.p.image(), NameOf(r.p.model.CurrentModeName), r.p.rules.formatKind,
+                     r.p.screen.LastItemIndex,
+                     [&](std::span<const uint8_t> b) { s.append(b.begin(), b.end()); });
+  return s;
+}
+
+// Byte offsets where two images differ.
+std::vector<size_t> Differences(const std::string& a, const std::string& b) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) at.push_back(i);
+  return at;
+}
+
+}  // namespace
+
+// F1 answered Y sends the stream of the values on screen, saves them (only
+// currentIndex fields change) and quits with message 9, in both programs;
+// N and Esc change nothing.
+TEST(SendCommand, AnswersAndWhatReachesThePrinter) {
+  struct Case {
+    ProgramKind kind;
+    uint16_t answer;
+    bool sends;
+  } cases[] = {
+      {ProgramKind::Bootdesk, Ch('y'), true},
+      {ProgramKind::Livedsk, Ch('Y'), true},
+      {ProgramKind::Bootdesk, Ch('n'), false},
+      {ProgramKind::Livedsk, key::Esc, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind) * 1000 + c.answer);
+    Rig r(c.kind);
+    qbs::Model m = qbs::Chain(4);
+    m.mode = "PJL";
+    std::string name = Enter(r, m, c.kind);
+    std::string before = ReadAll(r, name);
+    Keys(r, {key::Down, key::Enter, key::Down, key::Enter});  // item 1: "Off"
+    ASSERT_EQ(r.p.main.SettingsChanged, 1);
+    std::string expected = StreamOf(r);
+    r.con.TakeOutput();
+    Keys(r, {key::F1, c.answer});
+    std::string question = MessageText(r.p.rules, 3);
+    EXPECT_NE(r.con.Output().find(question), std::string::npos);
+    EXPECT_EQ(r.p.main.quit, c.sends);
+    EXPECT_EQ(r.p.main.ExitMessage, c.sends ? 9 : 0);
+    EXPECT_EQ(r.ports.BytesOf(0), c.sends ? expected : "");
+    std::string after = ReadAll(r, name);
+    if (!c.sends) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    // Only item 1's currentIndex (2 bytes) changed.
+    std::vector<size_t> diff = Differences(before, after);
+    ASSERT_EQ(after.size(), before.size());
+    ASSERT_EQ(diff.size(), 1u);
+    EXPECT_EQ(static_cast<uint8_t>(after[diff[0]]), 1);
+  }
+}
+
+// The two questions of the programs differ: the start-up tool names the
+// switch-off, the settings tool does not.
+TEST(SendCommand, EachProgramAsksItsOwnQuestion) {
+  std::string boot = MessageText(qbtest::RulesOf(ProgramKind::Bootdesk), 3);
+  std::string live = MessageText(qbtest::RulesOf(ProgramKind::Livedsk), 3);
+  EXPECT_EQ(qb::Gb2312ToUtf8(live),
+            "打印机设置将被改变。" + std::string(42, ' ') + "您想改变设置吗 ? (Y 或 N)");
+  EXPECT_NE(qb::Gb2312ToUtf8(boot).find("如果您现在关机"), std::string::npos);
+}
+
+// A failed send shows message 6, saves nothing, stays on the screen and keeps
+// SettingsChanged, so F10 still asks.
+TEST(SendCommand, FailedSendKeepsEverything) {
+  Rig r;
+  std::string name = Enter(r, qbs::Chain(3));
+  std::string before = ReadAll(r, name);
+  Keys(r, {key::Enter, key::Down, key::Enter});
+  r.ports.Printer(0).finishFails = true;
+  r.con.TakeOutput();
+  Keys(r, {key::F1, Ch('y'), key::Enter});
+  EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, 6)), std::string::npos);
+  EXPECT_FALSE(r.p.main.leave);
+  EXPECT_EQ(r.p.main.ExitMessage, 0);
+  EXPECT_EQ(r.p.main.SettingsChanged, 1);
+  EXPECT_EQ(ReadAll(r, name), before);
+  EXPECT_EQ(r.Row(20), "Help of item 0");
+  r.con.TakeOutput();
+  Keys(r, {key::F10, key::Esc});
+  EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, 10)), std::string::npos);
+}
+
+// A save that fails after the printer got the settings is told with message
+// 2; the program still quits with message 9, and what stands under the
+// model's name is left alone.
+TEST(SendCommand, FailedSaveIsToldAndLeavesTheFile) {
+  Rig r;
+  qbs::Model m = qbs::Chain(3);
+  m.mode = "PJL";
+  std::string name = Enter(r, m);
+  // The model file is replaced by a folder: no file can be renamed over it.
+  std::filesystem::remove(r.dir / name);
+  std::filesystem::create_directory(r.dir / name);
+  std::filesystem::path inside = std::filesystem::path(r.dir / name) / "keep";
+  std::ofstream(inside) << "kept";
+  r.con.TakeOutput();
+  Keys(r, {key::F1, Ch('y'), key::Enter});
+  EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, 2)), std::string::npos);
+  EXPECT_TRUE(r.p.main.quit);
+  EXPECT_EQ(r.p.main.ExitMessage, 9);
+  EXPECT_TRUE(std::filesystem::is_directory(r.dir / name));
+  EXPECT_TRUE(std::filesystem::exists(inside));
+  EXPECT_FALSE(r.ports.BytesOf(0).empty());
+}
+
+// F3: Y resets, N and Esc do nothing; SettingsChanged is never touched.
+TEST(ResetCommand, AnswersAndSettingsChanged) {
+  for (uint16_t answer : {Ch('Y'), Ch('n'), key::Esc}) {
+    Rig r;
+    qbs::Model m = qbs::Chain(5);
+    m.items[2].current = 1;  // "Off": the chain ends after item 2
+    Enter(r, m);
+    r.p.main.SettingsChanged = 1;
+    Keys(r, {key::F3, answer});
+    Pos item2 = ItemAt(r.p.image(), 2);
+    EXPECT_EQ(CurrentIndexOf(r.p.image(), item2), answer == Ch('Y') ? 0 : 1);
+    EXPECT_EQ(r.p.main.SettingsChanged, 1);
+    EXPECT_EQ(r.Cells(7, 3, 5), answer == Ch('Y') ? "Item3" : std::string(5, ' '));
+  }
+}
+
+// F3 on page 1 of a 40-item chain keeps page 1 with the cursor on its first
+// cell and exactly one highlight there.
+TEST(ResetCommand, PageOneStaysWithTheCursorOnItsFirstCell) {
+  Rig r;
+  Enter(r, qbs::Chain(40));
+  Keys(r, {key::PgDn, key::Down, key::Down, key::Right});
+  ASSERT_EQ(r.p.screen.cursor.page, 1);
+  Keys(r, {key::F3, Ch('y')});
+  EXPECT_EQ(r.p.screen.cursor.page, 1);
+  EXPECT_EQ(r.p.screen.cursor.column, 0);
+  EXPECT_EQ(r.p.screen.cursor.row, 0);
+  int highlighted = 0;
+  for (int row = 4; row <= 17; ++row)
+    for (int column = 1; column <= 80; ++column)
+      if (r.Attr(column, row) & 0xF0) ++highlighted;
+  EXPECT_EQ(highlighted, 15);
+  EXPECT_NE(r.Attr(3, 4) & 0xF0, 0);
+  EXPECT_EQ(r.Cells(4, 3, 6), "Item28");
+}
+
+// F3 resets items that are off the chain at that moment too: the grid then
+// shows the chain the defaults give, with each item's default value.
+TEST(ResetCommand, ItemsOffTheChainAreResetToo) {
+  Rig r;
+  qbs::Model m = qbs::Chain(4);
+  m.items[0].values = {{1, "Near"}, {2, "Far", 2}};  // "Far" skips item 1
+  m.items[0].current = 1;
+  m.items[1].values = {{1, "X"}, {2, "Y"}};
+  m.items[1].current = 1;  // off the chain, and not at its default
+  Enter(r, m);
+  EXPECT_EQ(r.Cells(5, 3, 5), "Item2");
+  Keys(r, {key::F3, Ch('y')});
+  ImageView v = r.p.image();
+  EXPECT_EQ(CurrentIndexOf(v, NextStoredItem(v, FirstItem(v))), 0);
+  EXPECT_EQ(r.Cells(5, 3, 5), "Item1");
+  EXPECT_EQ(r.Cells(5, 20, 2), "X ");
+}
