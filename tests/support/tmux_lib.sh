@@ -1,0 +1,85 @@
+# Shell library of the end-to-end tests: a tmux server of its own per run (so
+# that two checkouts can test at once), a scratch folder, keys, captures,
+# waiting for text, failures and golden captures.
+# Source it, then call qb_init NAME; QB_UPDATE_GOLDEN=1 rewrites golden captures.
+
+# Starts the run: socket and session names, scratch folder, cleanup at exit.
+qb_init() {
+  QB_SOCKET="qb-$1-$$"
+  QB_SESSION="$1"
+  QB_TMP=$(mktemp -d)
+  QB_FAILURES=0
+  trap qb_cleanup EXIT
+  command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+}
+
+# Stops the tmux server of this run and removes the scratch folder.
+qb_cleanup() {
+  tmux -L "$QB_SOCKET" kill-server 2>/dev/null || true
+  rm -rf "$QB_TMP"
+}
+
+# Writes a port table for the run (its lines as arguments) and points XDG_CONFIG_HOME at it.
+qb_ports() {
+  mkdir -p "$QB_TMP/config/quillarbridge"
+  printf '%s\n' "$@" >"$QB_TMP/config/quillarbridge/ports"
+}
+
+# Starts a command in a fresh session of the given size in a folder; the
+# pane prints "status=N" when the command ends.
+# Usage: qb_start FOLDER COLUMNS ROWS COMMAND...
+qb_start() {
+  local folder=$1 columns=$2 rows=$3
+  shift 3
+  tmux -L "$QB_SOCKET" kill-session -t "$QB_SESSION" 2>/dev/null || true
+  tmux -L "$QB_SOCKET" -f /dev/null new-session -d -s "$QB_SESSION" -x "$columns" -y "$rows" \
+    "cd '$folder' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_CONFIG_HOME='$QB_TMP/config' $*; \
+     printf 'status=%d' \$?; sleep 300"
+  tmux -L "$QB_SOCKET" set-option -t "$QB_SESSION" status off >/dev/null
+}
+
+# The pane's text.
+qb_capture() { tmux -L "$QB_SOCKET" capture-pane -p -t "$QB_SESSION"; }
+# Sends keys (tmux key names or text).
+qb_keys() { tmux -L "$QB_SOCKET" send-keys -t "$QB_SESSION" "$@"; }
+
+# Waits until the pane shows the text, then lets the repaint settle; a
+# timeout fails the run at once.
+qb_wait_for() {
+  for _ in $(seq 100); do
+    if qb_capture | grep -qF -- "$1"; then
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "FAIL: timed out waiting for: $1"
+  qb_capture
+  exit 1
+}
+
+# Records a failure and goes on.
+qb_fail() {
+  echo "FAIL: $*"
+  QB_FAILURES=$((QB_FAILURES + 1))
+}
+
+# Compares the pane with a golden capture (or writes it when updating).
+qb_check_golden() {
+  local name=$1 golden=$2 got="$QB_TMP/$1.txt"
+  qb_capture >"$got"
+  if [ -n "${QB_UPDATE_GOLDEN:-}" ]; then
+    cp "$got" "$golden/$name.txt"
+    return 0
+  fi
+  diff -u "$golden/$name.txt" "$got" || qb_fail "screen $name differs from its golden capture"
+}
+
+# Ends the run with the failures counted.
+qb_finish() {
+  if [ "$QB_FAILURES" -ne 0 ]; then
+    echo "$QB_FAILURES failure(s)"
+    exit 1
+  fi
+  echo "all passed"
+}
