@@ -3,6 +3,8 @@
 #include "livedsk/livedsk_rules.h"
 
 #include "app/send_command.h"
+#include "livedsk/data_file.h"
+#include "livedsk/paper_eject.h"
 #include "console/terminal.h"
 #include "model/name_field.h"
 #include "model/program_kind.h"
@@ -28,16 +30,20 @@ void AfterPrinterChosen(Program& p) {
   TakeFirstCodexMode(p);
 }
 
-// F1: the send to a port; the data file is not written yet.
-void LivedskSend(Program& p) {
-  if (p.output.InterfaceKind == InterfaceDataFile) {
-    Beep(p.con());
-    return;
-  }
-  SendCommand(p);
+// The data file's last step: quit, with no message at the exit.
+void QuitSilently(Program& p) {
+  p.main.leave = p.main.quit = true;
 }
 
-constexpr KeyBinding kKeys[] = {{key::F1, LivedskSend}};
+// F1 on the data file: message 11, the data file, the model saved, the end.
+const SendVariant kDataFileSend = {11, WriteDataFile, QuitSilently};
+
+// F1: the data file when it is the interface, else the send to the port.
+void LivedskSend(Program& p) {
+  RunSendCommand(p, p.output.InterfaceKind == InterfaceDataFile ? kDataFileSend : kPlainSend);
+}
+
+constexpr KeyBinding kKeys[] = {{key::F1, LivedskSend}, {key::F5, PaperEject}};
 
 }  // namespace
 

@@ -237,14 +237,14 @@ TEST(MainProgram, QuitAndBackPrompts) {
   }
 }
 
-// Keys nobody binds beep and change nothing; F5 is silent in the start-up tool only.
+// Keys nobody binds beep and change nothing; F5 is taken silently by the start-up tool.
 TEST(MainProgram, UnboundKeysBeep) {
   struct Case {
     ProgramKind kind;
     uint16_t keyCode;
     int beeps;
   } cases[] = {
-      {ProgramKind::Bootdesk, key::F5, 0},     {ProgramKind::Livedsk, key::F5, 1},
+      {ProgramKind::Bootdesk, key::F5, 0},     {ProgramKind::Livedsk, 0x4300, 1},
       {ProgramKind::Bootdesk, 0x4100, 1},      {ProgramKind::Livedsk, 0x4200, 1},
       {ProgramKind::Bootdesk, 0x4000, 1},      {ProgramKind::Bootdesk, Ch('a'), 1},
       {ProgramKind::Livedsk, key::Esc, 1},     {ProgramKind::Bootdesk, 0x2E03, 1},
