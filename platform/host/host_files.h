@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_rules.h"
+#include "platform/dos/dos_rules.h"  // the name rules, for users of these services
 #include "platform/host/dos_names.h"
 #include "platform/platform.h"
 
