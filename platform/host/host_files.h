@@ -3,12 +3,21 @@
 // exist but are never created, and atomic replacement of files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_rules.h"  // the name rules, for users of these services
+#include "platform/host/dos_names.h"
 #include "platform/platform.h"
 
 namespace qb {
+
+// What the file services did, for benchmarks and tests.
+struct FileCounters {
+  uint64_t directoryReads = 0;  // whole directories read (listings and case look-ups)
+  uint64_t opens = 0;           // files opened for reading
+};
 
 class HostFiles : public FileServices {
  public:
@@ -24,23 +33,21 @@ class HostFiles : public FileServices {
   bool Exists(const char* dosName) override;
   bool MakeDirectory(const char* dosName) override;
 
+  // What was done so far.
+  FileCounters Counters() const;
+
  private:
   // True for a handle this object opened and has not closed.
   bool IsOpen(int handle) const;
+  // Path of the parts under the directory, each part under its real name when one exists.
+  std::string ResolvePath(const std::vector<std::string>& parts);
 
   std::string directory_;
+  NameResolver names_;  // the real names, with the last listing kept
+  uint64_t opens_ = 0;
   std::vector<int> open_;           // handles from OpenRead not yet closed
   std::vector<std::string> found_;  // matches of the last FindFirst, in byte order
   size_t nextFound_ = 0;
 };
-
-// True when a DOS name (one path component) names a DOS device: CON, PRN, AUX,
-// NUL, CLOCK$, COM1-COM9 or LPT1-LPT9, with or without an extension.
-bool IsDosDeviceName(const std::string& component);
-// True when a file name fits the DOS 8.3 form (1-8 name characters, an
-// optional extension of 1-3, characters DOS allows in names).
-bool FitsDos83(const std::string& name);
-// True when name matches a DOS wildcard pattern ('*', '?'), ignoring case.
-bool DosPatternMatches(const std::string& pattern, const std::string& name);
 
 }  // namespace qb

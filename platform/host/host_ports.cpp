@@ -1,7 +1,6 @@
 // The Linux output ports over the port table.
 #include "platform/host/host_ports.h"
 
-#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/host_files.h"
+#include "platform/host/dos_names.h"
 #include "platform/host/port_targets.h"
 
 namespace qb {
@@ -29,23 +28,6 @@ void IgnoreSigpipe() {
     sigemptyset(&ign.sa_mask);
     sigaction(SIGPIPE, &ign, nullptr);
   }
-}
-
-// The name of an entry of dir that equals name without regard to case, or name itself.
-std::string RealName(const std::string& dir, const std::string& name) {
-  struct stat st;
-  if (lstat((dir + "/" + name).c_str(), &st) == 0) return name;
-  std::string found = name;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      if (strcasecmp(e->d_name, name.c_str()) == 0) {
-        found = e->d_name;
-        break;
-      }
-    }
-    closedir(d);
-  }
-  return found;
 }
 
 // The serial-port number of "COM1".."COM9" (any case), or 0.
@@ -70,7 +52,8 @@ std::string ResolveDataPath(const std::string& dosPath) {
   std::string path = ".";
   for (const std::string& p : parts) {
     if (p.empty() || p == "." || p == ".." || IsDosDeviceName(p)) return {};
-    path += "/" + RealName(path, p);
+    std::string real = RealNameIn(path, p);
+    path += "/" + (real.empty() ? p : real);
   }
   return path;
 }

@@ -10,11 +10,13 @@ namespace qb::tool {
 // Largest input qbmodel reads: far above any model file, source or pattern.
 inline constexpr size_t kMaxInputSize = 16 * 1024 * 1024;
 
-// Reads a whole file (not a directory, at most kMaxInputSize bytes); false
-// with error saying why ("No such file or directory", "Is a directory").
+// Reads a whole regular file (a link to one counts; at most kMaxInputSize
+// bytes) without ever blocking on a FIFO or device; false with error saying
+// why ("No such file or directory", "Is a directory", "Not a regular file").
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error);
 // Replaces path with bytes through a new temporary file beside it, written,
-// synced and renamed over it; an existing file's permissions are kept. On
+// synced and renamed over it; an existing file's permissions are kept. Stale
+// temporary files left in that folder by killed runs are removed first. On
 // failure the old file is untouched, the temporary file is gone, and error
 // says why.
 bool ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,

@@ -1,0 +1,50 @@
+// Removal of stale temporary files of our own pattern in one folder.
+#include "platform/host/stale_temporaries.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/host/atomic_replace.h"
+
+namespace qb {
+namespace {
+
+// Removes one entry of the folder dirFd if it is a regular file that no
+// replacement holds locked. It is opened without following links and without
+// blocking, and checked on the open descriptor, so a link, FIFO or directory
+// put there under the same name is never touched.
+void RemoveIfStale(int dirFd, const char* name) {
+  int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return;
+  struct stat st;
+  bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+  struct stat now;
+  // Unlink only when the name still is the file checked (same device and inode).
+  if (stale && fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+      now.st_ino == st.st_ino)
+    unlinkat(dirFd, name, 0);
+  close(fd);
+}
+
+}  // namespace
+
+bool IsTemporaryName(const std::string& name) {
+  size_t prefix = strlen(kTemporaryPrefix);
+  return name.size() == prefix + kTemporarySuffixLength &&
+         name.compare(0, prefix, kTemporaryPrefix) == 0;
+}
+
+void RemoveStaleTemporaries(const std::string& dir) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = readdir(d))
+    if (IsTemporaryName(e->d_name)) RemoveIfStale(dirfd(d), e->d_name);
+  closedir(d);
+}
+
+}  // namespace qb
