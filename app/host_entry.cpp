@@ -12,6 +12,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_ports.h"
 #include "platform/host/port_table.h"
+#include "platform/host/stale_temporaries.h"
 
 #ifndef QB_VERSION
 #define QB_VERSION "0"
@@ -71,6 +72,8 @@ int HostEntry(int argc, char** argv, const ProgramRules& rules) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 1;
   }
+  // A save killed outright (SIGKILL) leaves its temporary file behind.
+  RemoveStaleTemporaries(".");
   uint16_t equipment = EquipmentWordOf(table);
   HostConsole console;
   console.SetEquipmentWord(equipment);

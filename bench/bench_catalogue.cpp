@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bootdesk/bootdesk_rules.h"
 #include "model/catalogue.h"
 #include "platform/host/host_files.h"
 #include "tests/support/temp_dir.h"
@@ -65,7 +66,7 @@ void Measure(int count) {
     HostFiles files(dir.path());
     Catalogue cat;
     auto t0 = Clock::now();
-    BuildCatalogue(cat, files, ProgramKind::Bootdesk);
+    BuildCatalogue(cat, files, kBootdeskRules.modelPatterns);
     best = std::min(best, MsSince(t0));
     counters = files.Counters();
     entries = cat.entries.size();
