@@ -3,9 +3,9 @@
 #include "livedsk/livedsk_rules.h"
 
 #include "app/send_command.h"
+#include "console/terminal.h"
 #include "livedsk/data_file.h"
 #include "livedsk/paper_eject.h"
-#include "console/terminal.h"
 #include "model/name_field.h"
 #include "model/program_kind.h"
 
