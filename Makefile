@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps build build-asan test unit e2e fuzz bench demo demo-bootdesk format clean
+.PHONY: all deps programs build build-asan test unit e2e fuzz bench demo demo-bootdesk format clean
 
 all: build
 
@@ -44,10 +44,15 @@ fuzz: deps
 bench: build
 	scripts/run-bench.sh build
 
-demo: build
+# The demo builds only the programs, qbmodel and the sample models.
+programs: deps
+	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --build build -j $(JOBS) --target bootdesk livedsk qbmodel examples
+
+demo: programs
 	scripts/demo.sh livedsk
 
-demo-bootdesk: build
+demo-bootdesk: programs
 	scripts/demo.sh bootdesk
 
 format:

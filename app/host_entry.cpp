@@ -80,7 +80,17 @@ int HostEntry(int argc, char** argv, const ProgramRules& rules) {
   HostFiles files;
   HostPorts ports(std::move(table));
   Platform platform{console, files, ports};
-  return RunMainProgram(platform, rules);
+  std::string report;
+  int status = RunMainProgram(platform, rules, report);
+  // Each line names what failed, for scripts and for the user's terminal log.
+  size_t start = 0;
+  while (start < report.size()) {
+    size_t end = report.find('\n', start);
+    if (end == std::string::npos) end = report.size();
+    std::fprintf(stderr, "%s: %s\n", name, report.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+  return status;
 }
 
 }  // namespace qb

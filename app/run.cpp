@@ -11,20 +11,50 @@
 
 namespace qb {
 
+namespace {
+
+constexpr uint8_t kNoAnsiDriver = 15;
+
+// The English line of an error end.
+std::string ErrorLine(const ProgramRules& rules, uint8_t code) {
+  if (code == NoMemory) return "not enough memory";
+  if (code == kNoAnsiDriver) return "the terminal cannot be driven";
+  std::string patterns;
+  for (int i = 0; rules.modelPatterns[i] != nullptr; ++i)
+    patterns += std::string(i > 0 ? ", " : "") + rules.modelPatterns[i];
+  return "no model files (" + patterns + ") in the current directory";
+}
+
+}  // namespace
+
 // Runs the program with its rules on the given platform; returns the exit status.
 int RunMainProgram(Platform& platform, const ProgramRules& rules) {
+  std::string report;
+  return RunMainProgram(platform, rules, report);
+}
+
+// The same, with the lines for standard error in report.
+int RunMainProgram(Platform& platform, const ProgramRules& rules, std::string& report) {
   Program p(platform, rules);
   if (!AnsiDriverPresent(p)) {
-    WriteFormat(p.con(), "%s", MessageText(rules, 15));
-    return 0;
+    WriteFormat(p.con(), "%s", MessageText(rules, kNoAnsiDriver));
+    report = ErrorLine(rules, kNoAnsiDriver);
+    return 1;
   }
   StartProgram(p);
   uint8_t code = RunNavigation(p);
-  if (code != CatalogueOk)
+  int status = 0;
+  if (code != CatalogueOk && code != SelectionCancelled) {
     ErrorExit(p, code);
-  else
+    AddReport(p, ErrorLine(rules, code));
+    status = 1;
+  } else if (code == SelectionCancelled) {
+    ErrorExit(p, code);
+  } else {
     QuitExit(p);
-  return 0;
+  }
+  report = p.main.report;
+  return status;
 }
 
 // Start-up after the driver check: break vector, screen, the SelectionFile.
@@ -48,6 +78,13 @@ uint8_t RunNavigation(Program& p) {
       continue;
     }
     uint8_t r = EnterSettingsScreen(p);
+    if (r == ModelFileError) {
+      // A model that cannot be loaded never locks the user out: message 2,
+      // then the printer list.
+      ShowMessageAndWait(p, ModelFileError);
+      p.main.NavLevel = 0;
+      continue;
+    }
     if (r != CatalogueOk) return r;
     RunSettingsKeys(p);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/program.h"
 #include "platform/platform.h"
@@ -11,6 +12,8 @@ namespace qb {
 
 // Runs the program with its rules on the given platform; returns the exit status.
 int RunMainProgram(Platform& platform, const ProgramRules& rules);
+// The same, with the English lines for standard error in report.
+int RunMainProgram(Platform& platform, const ProgramRules& rules, std::string& report);
 // Start-up after the driver check: break vector, screen, the SelectionFile.
 void StartProgram(Program& p);
 // The outer loop over NavLevel until the quit flag is set or a result code

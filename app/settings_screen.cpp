@@ -11,6 +11,26 @@
 
 namespace qb {
 
+namespace {
+
+// Writes the model just loaded into the last-selection file when it was
+// chosen from the list; a failed write keeps the old file and is reported.
+void RecordChoice(Program& p) {
+  if (!p.main.rememberChoice) return;
+  p.main.rememberChoice = false;
+  if (!WriteSelectionFile(p.model, p.platform.files, p.rules.selectionFile))
+    AddReport(
+        p, std::string(p.rules.selectionFile) + ": could not be written; the last choice is kept");
+}
+
+}  // namespace
+
+// Adds a line for standard error at the end of the run.
+void AddReport(Program& p, const std::string& line) {
+  if (!p.main.report.empty()) p.main.report += '\n';
+  p.main.report += line;
+}
+
 // Loads the model file and draws the settings screen: CatalogueOk or the load's code.
 uint8_t EnterSettingsScreen(Program& p) {
   ScreenState& s = p.screen;
@@ -20,8 +40,14 @@ uint8_t EnterSettingsScreen(Program& p) {
   ReleaseModelFile(p.model);
   SelectLpt1(p.output);
   s.InvalidateAll();
-  uint8_t r = LoadModelFile(p.model, p.platform.files, p.rules.formatKind);
-  if (r != CatalogueOk) return r;
+  std::string why;
+  uint8_t r = LoadModelFile(p.model, p.platform.files, p.rules.formatKind, &why);
+  if (r != CatalogueOk) {
+    p.main.rememberChoice = false;
+    AddReport(p, std::string(NameOf(p.model.ModelFileName)) + ": " + why);
+    return r;
+  }
+  RecordChoice(p);
   ImageView v = p.image();
   SetName(p.model.CurrentPrinterName, PrinterNameOf(v));
   SetName(p.model.CurrentModeName, ModeNameOf(v));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/program.h"
 
@@ -13,6 +14,8 @@ namespace qb {
 uint8_t EnterSettingsScreen(Program& p);
 // Reads and dispatches keys until the leave flag is set.
 void RunSettingsKeys(Program& p);
+// Adds a line for standard error at the end of the run.
+void AddReport(Program& p, const std::string& line);
 // Dispatches one key of the settings screen; a key bound nowhere beeps.
 void HandleSettingsKey(Program& p, uint16_t keyCode);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/program_rules.h"
 #include "model/model_file.h"
@@ -70,6 +71,8 @@ struct MainState {
   bool firstPass = true;
   bool quit = false;
   bool leave = false;
+  bool rememberChoice = false;  // the model chosen from the list is recorded once it loads
+  std::string report;           // English lines for standard error at the end of the run
 };
 
 struct Program {

@@ -102,8 +102,8 @@ uint8_t RunSelection(Program& p, bool firstPass) {
   }
   RedrawScreen(p, REDRAW_CLEAR_GRID | REDRAW_HEADER);
   LookUpModelFile(p.catalogue, p.model);
-  if (p.main.NavLevel == 2 && p.rules.remembersModel(p))
-    WriteSelectionFile(p.model, p.platform.files, p.rules.selectionFile);
+  // The choice is recorded only once its model has loaded.
+  if (p.main.NavLevel == 2) p.main.rememberChoice = p.rules.remembersModel(p);
   return CatalogueOk;
 }
 

@@ -2,6 +2,7 @@
 // the ModelFile image, and the SelectionFile holding the last model chosen.
 #include "model/catalogue.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -109,27 +110,39 @@ void LookUpModelFile(const Catalogue& cat, ModelState& model) {
   }
 }
 
-uint8_t LoadModelFile(ModelState& model, FileServices& files, ProgramKind kind) {
+uint8_t LoadModelFile(ModelState& model, FileServices& files, ProgramKind kind, std::string* why) {
+  auto fail = [&](uint8_t code, const std::string& reason) {
+    if (why != nullptr) *why = reason;
+    return code;
+  };
   ReleaseModelFile(model);
   int handle = files.OpenRead(FieldName(model.ModelFileName).text);
-  if (handle < 0) return ModelFileError;
+  if (handle < 0) return fail(ModelFileError, "cannot be opened");
   long size = files.FileSize(handle);
   // Files of 64 KiB or more do not fit the u16 size and are never loaded in part.
   if (size <= 0 || static_cast<unsigned long>(size) > kMaxModelFileSize) {
     files.Close(handle);
-    return ModelFileError;
+    return fail(ModelFileError,
+                size <= 0 ? "is empty or unreadable" : "is larger than 65,535 bytes");
   }
   std::vector<uint8_t> block;
   try {
     block.resize(static_cast<size_t>(size));
   } catch (const std::bad_alloc&) {
     files.Close(handle);
-    return NoMemory;
+    return fail(NoMemory, "does not fit in memory");
   }
   size_t got = ReadFully(files, handle, block.data(), block.size());
   files.Close(handle);
-  if (got != block.size()) return ModelFileError;
-  if (!ValidateModelImage(ImageView(block.data(), block.size()), kind)) return ModelFileError;
+  if (got != block.size()) return fail(ModelFileError, "could not be read whole");
+  std::vector<ModelProblem> problems;
+  if (!ValidateModelImage(ImageView(block.data(), block.size()), kind,
+                          why != nullptr ? &problems : nullptr)) {
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "0x%X", problems.empty() ? 0u : problems[0].offset);
+    return fail(ModelFileError, problems.empty() ? std::string("breaks a rule")
+                                                 : std::string(offset) + ": " + problems[0].what);
+  }
   model.image = std::move(block);
   model.loaded = true;
   return CatalogueOk;

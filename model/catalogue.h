@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/model_state.h"
 #include "model/program_kind.h"
@@ -15,8 +16,11 @@ namespace qb {
 uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, const char* const* patterns);
 // Sets ModelFileName from the first entry matching CurrentPrinterName and CurrentModeName.
 void LookUpModelFile(const Catalogue& cat, ModelState& model);
-// Loads ModelFileName whole and validates it: CatalogueOk, NoMemory or ModelFileError.
-uint8_t LoadModelFile(ModelState& model, FileServices& files, ProgramKind kind);
+// Loads ModelFileName whole and validates it: CatalogueOk, NoMemory or
+// ModelFileError; why, when given, is set to one English line on failure
+// (the file cannot be read, its size, or its first broken rule with the offset).
+uint8_t LoadModelFile(ModelState& model, FileServices& files, ProgramKind kind,
+                      std::string* why = nullptr);
 // Frees the image block.
 void ReleaseModelFile(ModelState& model);
 // Writes the image back over ModelFileName (atomically); false when it could not be written.

@@ -67,7 +67,9 @@ TEST(MainProgram, NoAnsiDriver) {
   BootFolder(r);
   r.con.SetAnsiPresent(false);
   uint32_t vector = r.con.BreakVector();
-  EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk)), 0);
+  std::string report;
+  EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk), report), 1);
+  EXPECT_EQ(report, "the terminal cannot be driven");
   EXPECT_EQ(r.con.Output(), MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 15));
   EXPECT_EQ(r.con.Output().size(), 26u);
   EXPECT_EQ(r.con.FullScreenBegins(), 0);
@@ -83,22 +85,29 @@ TEST(MainProgram, StartPathsAndExitMessages) {
     std::initializer_list<uint16_t> keys;
     bool selectionShown;
     std::string printed;  // after the screen was ended
+    int status;
+    const char* report;
   } cases[] = {
-      {"no SelectionFile, Esc", true, nullptr, {key::Esc}, true, ""},
-      {"SelectionFile names a model, F2 Y", true, "A2.STA", {key::F2, Ch('y')}, false, ""},
-      {"short SelectionFile", true, "A2.STA\0\0", {key::Esc}, true, ""},
+      {"no SelectionFile, Esc", true, nullptr, {key::Esc}, true, "", 0, ""},
+      {"SelectionFile names a model, F2 Y", true, "A2.STA", {key::F2, Ch('y')}, false, "", 0, ""},
+      {"short SelectionFile", true, "A2.STA\0\0", {key::Esc}, true, "", 0, ""},
+      // A remembered model that is gone: message 2, a key, then the printer list.
       {"SelectionFile names a missing file",
        true,
        "GONE.STA",
-       {},
-       false,
-       MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 2)},
+       {key::Enter, key::Esc},
+       true,
+       "",
+       0,
+       "GONE.STA: cannot be opened"},
       {"no model files",
        false,
        nullptr,
        {},
        false,
-       MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 7)},
+       MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 7),
+       1,
+       "no model files (*.STA, *.GAP) in the current directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,7 +121,10 @@ TEST(MainProgram, StartPathsAndExitMessages) {
     }
     r.con.PushKeys(c.keys);
     uint32_t vector = r.con.BreakVector();
-    EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk)), 0);
+    std::string report;
+    EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk), report),
+              c.status);
+    EXPECT_EQ(report, c.report);
     std::string out = r.con.Output();
     EXPECT_EQ(out.find(G("选择您需要设置的打印机")) != std::string::npos, c.selectionShown);
     size_t end = out.rfind(kEnd);
@@ -286,4 +298,55 @@ TEST(MainProgram, QuitExitAndFreshEntry) {
             MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 9));
   EXPECT_FALSE(r.p.model.loaded);
   EXPECT_EQ(r.con.BreakVector(), 0xF000FF53u);
+}
+
+// A model that cannot be loaded never locks the user out: the remembered one
+// deleted or refused, or a refused first choice, each shows message 2 and
+// ends on the printer list; only a model that loads is recorded.
+TEST(MainProgram, ModelThatCannotLoadLeadsToThePrinterList) {
+  struct Case {
+    const char* what;
+    const char* remembered;  // nullptr: no SelectionFile
+    std::initializer_list<uint16_t> keys;
+    const char* recorded;  // the SelectionFile's name at the end
+  } cases[] = {
+      {"remembered model deleted", "GONE.STA", {key::Enter}, "GONE.STA"},
+      {"remembered model refused", "BAD.STA", {key::Enter}, "BAD.STA"},
+      // PZ (the refused model) is the last printer; choosing it changes nothing.
+      {"refused first choice",
+       nullptr,
+       {key::Right, key::Right, key::Enter, key::Enter, key::Enter},
+       ""},
+      // After the refusal a good choice is recorded.
+      {"refused, then a good choice",
+       nullptr,
+       {key::Right, key::Right, key::Enter, key::Enter, key::Enter, key::Left, key::Left,
+        key::Enter, key::Enter},
+       "A1.STA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    BootFolder(r);
+    qbs::Model bad = qbs::Chain(3);
+    bad.printer = "PZ";
+    std::vector<uint8_t> image = bad.Build();
+    image.resize(image.size() - 8);  // the last item's values are cut off
+    r.dir.Write("BAD.STA", image);
+    if (c.remembered) r.dir.Write("BOOTDESK.DEF", Selection(c.remembered));
+    r.con.PushKeys(c.keys);
+    bool keysOut = false;
+    RunUntilKeysOut(r, &keysOut);
+    EXPECT_TRUE(keysOut);
+    EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, 2)), std::string::npos);
+    if (std::string(c.recorded) != "A1.STA") {
+      EXPECT_LT(r.p.main.NavLevel, 2);
+      EXPECT_EQ(r.Row(4), " 选择您需要设置的打印机");
+    }
+    std::string def = r.dir.ReadText("BOOTDESK.DEF");
+    EXPECT_EQ(def.substr(0, std::strlen(c.recorded)), c.recorded);
+    if (*c.recorded == 0) {
+      EXPECT_EQ(def, "");
+    }
+  }
 }

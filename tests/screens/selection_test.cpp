@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "console/terminal.h"
@@ -133,7 +134,9 @@ TEST(Selection, ModeListBackAndChoice) {
   EXPECT_EQ(r.p.main.NavLevel, 2);
   EXPECT_STREQ(r.p.model.CurrentModeName, "ESC/X");
   EXPECT_STREQ(r.p.model.ModelFileName, "B3.STA");
-  EXPECT_EQ(r.dir.ReadText("BOOTDESK.DEF").substr(0, 7), std::string("B3.STA\0", 7));
+  // The choice is recorded once its model has loaded, not before.
+  EXPECT_FALSE(std::filesystem::exists(r.dir / "BOOTDESK.DEF"));
+  EXPECT_TRUE(r.p.main.rememberChoice);
   EXPECT_EQ(r.Cells(2, 58, 5), "ESC/X");
   EXPECT_EQ(r.Row(6), "");  // the list area was cleared
 }
@@ -181,7 +184,7 @@ TEST(Selection, LivedskSkipsToFirstCodexMode) {
   EXPECT_EQ(r.p.main.NavLevel, 2);
   EXPECT_STREQ(r.p.model.CurrentModeName, "CODEX2");
   EXPECT_STREQ(r.p.model.ModelFileName, "A2.STE");
-  EXPECT_EQ(r.dir.ReadText("LIVEDSK.DEF").substr(0, 6), "A2.STE");
+  EXPECT_TRUE(r.p.main.rememberChoice);
 
   Rig b(ProgramKind::Livedsk);
   AddModel(b, "B1.STE", "PB", "codex");
