@@ -60,6 +60,7 @@ const MoveCase kMoves[] = {
     {"twentyeight_up_from_first", 28, {Up}, 28, 2, 13, 0},
     {"twentyeight_down_from_last", 28, {Up, Down}, 1, 0, 0, 0},
     {"twentyeight_no_second_page", 28, {Down, PgDn, PgUp}, 2, 0, 1, 0},
+    {"twentynine_down_from_28", 29, {Up, Down}, 29, 0, 0, 1},
     {"forty_down_to_page1", 40, {Up, Down}, 29, 0, 0, 1},
     {"forty_down_from_40", 40, Downs(12, {}, {PgDn}), 29, 0, 0, 1},
     {"forty_last_of_page1", 40, Downs(11, {}, {PgDn}), 40, 0, 11, 1},

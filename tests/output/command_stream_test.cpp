@@ -127,6 +127,17 @@ TEST(JobLanguageForm, ListValueIsCountedByItsCommandSize) {
             Intro() + "@QMX G A = X \n@QMX G B = Y \n");
 }
 
+// "@QMX G A = X " is 13 bytes; a ListValue of command size 238 counts
+// 1 + 3 + 238 + 1 = 243 and brings the line to exactly 256, one too many.
+TEST(JobLanguageForm, ListValueReachingExactly256StartsANewLine) {
+  ImageLayout s;
+  s.groups = {"G"};
+  s.items = {{"A", 0, false, {{"X"}}, 0}, {"B", 0, true, {{"Y", test::kNextStored, 238}}, 0}};
+  auto img = BuildImage(s, false);
+  EXPECT_EQ(Build(img, "PJL", ProgramKind::Livedsk, 1).bytes,
+            Intro() + "@QMX G A = X \n@QMX G B = Y \n");
+}
+
 TEST(JobLanguageForm, OverLongItemGoesOutAloneOnItsOwnLine) {
   ImageLayout s;
   s.groups = {"G"};
