@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "app/help_text.h"
 #include "app/run.h"
 #include "platform/host/host_console.h"
 #include "platform/host/host_files.h"
@@ -22,30 +23,9 @@ namespace qb {
 
 namespace {
 
-// The model-file patterns as one text: "*.STA and *.GAP".
-std::string PatternList(const ProgramRules& rules) {
-  std::string text;
-  for (int i = 0; rules.modelPatterns[i] != nullptr; ++i) {
-    if (i > 0) text += rules.modelPatterns[i + 1] != nullptr ? ", " : " and ";
-    text += rules.modelPatterns[i];
-  }
-  return text;
-}
-
-// What --help prints.
-void PrintHelp(const ProgramRules& rules) {
-  const char* name = rules.commandName;
-  std::printf(
-      "Usage: %s [--help | --version]\n"
-      "\n"
-      "Quillarbridge %s: changes a printer's %s from the PC.\n"
-      "Works on the model files %s in the current directory and keeps the\n"
-      "last choice in %s there.\n"
-      "\n"
-      "Ports: $XDG_CONFIG_HOME/quillarbridge/ports (default ~/.config/quillarbridge/ports),\n"
-      "else /etc/quillarbridge/ports, else the printer and serial devices found.\n"
-      "The terminal must be at least 80 x 25.\n",
-      name, name, rules.purpose, PatternList(rules).c_str(), rules.selectionFile);
+// True for an option the programs know.
+bool IsOption(const char* arg, const char* a, const char* b = nullptr) {
+  return std::strcmp(arg, a) == 0 || (b != nullptr && std::strcmp(arg, b) == 0);
 }
 
 }  // namespace
@@ -53,18 +33,22 @@ void PrintHelp(const ProgramRules& rules) {
 // --help/--version, the port table, the host platform, then RunMainProgram.
 int HostEntry(int argc, char** argv, const ProgramRules& rules) {
   const char* name = rules.commandName;
-  if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "--help") != 0 &&
-                   std::strcmp(argv[1], "--version") != 0)) {
-    std::fprintf(stderr, "%s: unknown argument '%s'\nUsage: %s [--help | --version]\n", name,
-                 argv[1], name);
+  if (argc > 2) {
+    std::fprintf(stderr, "%s: too many arguments\n%s", name, UsageLine(rules).c_str());
     return 2;
   }
   if (argc == 2) {
-    if (std::strcmp(argv[1], "--help") == 0)
-      PrintHelp(rules);
-    else
+    const char* arg = argv[1];
+    if (IsOption(arg, "--help", "-h")) {
+      std::fputs(HelpText(rules).c_str(), stdout);
+      return 0;
+    }
+    if (IsOption(arg, "--version")) {
       std::printf("%s (Quillarbridge) %s\n", name, QB_VERSION);
-    return 0;
+      return 0;
+    }
+    std::fprintf(stderr, "%s: unknown option '%s'\n%s", name, arg, UsageLine(rules).c_str());
+    return 2;
   }
   PortTable table;
   std::string error;

@@ -37,7 +37,7 @@ int RunMainProgram(Platform& platform, const ProgramRules& rules) {
 int RunMainProgram(Platform& platform, const ProgramRules& rules, std::string& report) {
   Program p(platform, rules);
   if (!AnsiDriverPresent(p)) {
-    WriteFormat(p.con(), "%s", MessageText(rules, kNoAnsiDriver));
+    WriteFormat(p.con(), "%s\n", MessageText(rules, kNoAnsiDriver));
     report = ErrorLine(rules, kNoAnsiDriver);
     return 1;
   }
@@ -97,7 +97,10 @@ void QuitExit(Program& p) {
   ReleaseModelFile(p.model);
   ScreenEnd(p);
   UnhookBreak(p);
-  if (p.main.ExitMessage != 0) WriteText(p.con(), MessageText(p.rules, p.main.ExitMessage));
+  if (p.main.ExitMessage != 0) {
+    WriteText(p.con(), MessageText(p.rules, p.main.ExitMessage));
+    WriteText(p.con(), "\n");
+  }
 }
 
 // End on a result code: its message, then the break vector back.

@@ -46,6 +46,9 @@ const ProgramRules kBootdeskRules = {
     .modeFor = EnterBootdeskMode,
     .keys = kKeys,
     .purpose = "start-up settings",
+    .ownKeysHelp =
+        "  F5             print the adjustment pattern of a setting (gap-setting models;\n"
+        "                 F1 then sends and goes back to the mode list)\n",
 };
 
 }  // namespace qb

@@ -107,7 +107,9 @@ uint8_t EditLine(Program& p, uint16_t column, uint16_t row, EditMode mode) {
 // Ends the screen and prints the message of the code (none for 3).
 void ExitWithMessage(Program& p, uint8_t code) {
   ScreenEnd(p);
-  if (code != SelectionCancelled) WriteText(p.con(), MessageText(p.rules, code));
+  if (code == SelectionCancelled) return;
+  WriteText(p.con(), MessageText(p.rules, code));
+  WriteText(p.con(), "\n");
 }
 
 }  // namespace qb

@@ -60,8 +60,9 @@ struct ProgramRules {
   bool (*remembersModel)(const Program& p);
   // The mode of the settings screen for the model just loaded.
   const ScreenMode& (*modeFor)(Program& p);
-  KeyTable keys;        // the program's own keys of the settings screen
-  const char* purpose;  // what --help says the program changes
+  KeyTable keys;            // the program's own keys of the settings screen
+  const char* purpose;      // what --help says the program changes
+  const char* ownKeysHelp;  // --help lines of the program's own keys
 };
 
 // The key's binding in a table, or null.

@@ -81,6 +81,9 @@ const ProgramRules kLivedskRules = {
     .modeFor = NormalMode,
     .keys = kKeys,
     .purpose = "settings",
+    .ownKeysHelp =
+        "  F1             on the interface \"文件\": write the settings into a data file\n"
+        "  F5             eject a page (one form feed)\n",
 };
 
 }  // namespace qb

@@ -222,10 +222,12 @@ TEST(ExitWithMessage, PrintsMessageOfCode) {
     std::string out = r.con.Output();
     ASSERT_EQ(out.substr(0, 4), "\x1b[2J");
     std::string after = out.substr(4);
-    EXPECT_EQ(after, code == 3 ? "" : MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), code))
+    EXPECT_EQ(after, code == 3 ? ""
+                               : MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), code) +
+                                     std::string("\n"))
         << int(code);
   }
   Rig r;
   ExitWithMessage(r.p, 7);
-  EXPECT_EQ(r.con.Output().size(), 4u + 18u);
+  EXPECT_EQ(r.con.Output().size(), 4u + 18u + 1u);
 }

@@ -130,12 +130,14 @@ start bootdesk "$empty"
 wait_for "status="
 # Message 7 has no line end of its own; the shell screen gets one at exit.
 check_only_line "无法找到设置文件。
-status=0"
+bootdesk: no model files (*.STA, *.GAP) in the current directory
+status=1"
 
 # ---- Command line and port table, before any screen ----
 version=$("$bin/bootdesk" --version </dev/null)
 [[ $version == "bootdesk (Quillarbridge) "* ]] || fail "--version printed: $version"
 "$bin/livedsk" --help </dev/null | grep -q "^Usage: livedsk" || fail "--help shows no usage"
+"$bin/bootdesk" -h </dev/null | grep -q "Exit status" || fail "-h does not list the exit statuses"
 rc=0
 "$bin/bootdesk" --bogus </dev/null >"$tmp/out" 2>"$tmp/err" || rc=$?
 [ "$rc" -eq 2 ] || fail "an unknown argument gave status $rc, not 2"

@@ -70,8 +70,8 @@ TEST(MainProgram, NoAnsiDriver) {
   std::string report;
   EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk), report), 1);
   EXPECT_EQ(report, "the terminal cannot be driven");
-  EXPECT_EQ(r.con.Output(), MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 15));
-  EXPECT_EQ(r.con.Output().size(), 26u);
+  EXPECT_EQ(r.con.Output(),
+            MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 15) + std::string("\n"));
   EXPECT_EQ(r.con.FullScreenBegins(), 0);
   EXPECT_EQ(r.con.BreakVector(), vector);
 }
@@ -105,7 +105,7 @@ TEST(MainProgram, StartPathsAndExitMessages) {
        nullptr,
        {},
        false,
-       MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 7),
+       MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 7) + std::string("\n"),
        1,
        "no model files (*.STA, *.GAP) in the current directory"},
   };
@@ -294,8 +294,8 @@ TEST(MainProgram, QuitExitAndFreshEntry) {
   QuitExit(r.p);
   EXPECT_EQ(r.con.Output().substr(0, 4), kEnd);
   std::string out = r.con.Output();
-  EXPECT_EQ(out.substr(out.size() - 20),
-            MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 9));
+  EXPECT_EQ(out.substr(out.size() - 21),
+            MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 9) + std::string("\n"));
   EXPECT_FALSE(r.p.model.loaded);
   EXPECT_EQ(r.con.BreakVector(), 0xF000FF53u);
 }
