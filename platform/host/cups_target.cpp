@@ -5,8 +5,13 @@
 #include "platform/host/cups_target.h"
 
 #include <cups/cups.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/host/shown_text.h"
+#include "platform/host/tcp_connect.h"
 
 namespace qb {
 
@@ -43,34 +48,63 @@ std::string QueueUri(const Server& s, const std::string& queue) {
   return uri;
 }
 
-// Timeout callback: a scheduler that is silent for the stall limit is given up.
-int GiveUp(http_t*, void*) {
-  return 0;
+// Longest single wait on the scheduler before the deadline is looked at again.
+constexpr int kWaitSliceMs = 250;
+
+// A connection to a scheduler whose every exchange must end by a deadline
+// that is set afresh (stall limit from now) before each request or write.
+struct Session {
+  http_t* http = nullptr;
+  int stallMs = 0;
+  int64_t deadline = 0;
+
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() {
+    if (http) httpClose(http);
+  }
+  // Starts the stall limit for the next exchange; returns the connection.
+  http_t* Armed() {
+    deadline = NowMs() + stallMs;
+    return http;
+  }
+};
+
+// Timeout callback of libcups: keep waiting until the session's deadline.
+int KeepWaiting(http_t*, void* session) {
+  return NowMs() < static_cast<Session*>(session)->deadline ? 1 : 0;
 }
 
-// A connection to the server, bounded by the limits; null with why set on failure.
-http_t* Connect(const Server& s, const PortLimits& limits, std::string& why) {
-  http_t* http = httpConnect2(s.host.c_str(), s.port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
+// Connects a session to the server within the connect limit; false with why set.
+bool Connect(Session& session, const Server& s, const PortLimits& limits, std::string& why) {
+  session.http = httpConnect2(s.host.c_str(), s.port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
                               limits.connectMs, nullptr);
-  if (!http) {
-    int err = errno;
-    why = "cannot reach the scheduler at " + ServerName(s) + ": " +
-          (err ? std::strerror(err) : "no answer");
-    return nullptr;
+  if (!session.http) {
+    // libcups keeps no exact reason; a plain connection attempt finds it.
+    std::string reason = cupsLastErrorString();
+    if (s.host[0] != '/') {
+      int fd = ConnectTcp(s.host, static_cast<uint16_t>(s.port), limits.connectMs, &reason);
+      if (fd >= 0) close(fd);
+    }
+    why = "cannot reach the scheduler at " + ServerName(s) + ": " + reason;
+    return false;
   }
-  httpSetTimeout(http, limits.stallMs / 1000.0, GiveUp, nullptr);
-  return http;
+  session.stallMs = limits.stallMs;
+  httpSetTimeout(session.http, std::min(limits.stallMs, kWaitSliceMs) / 1000.0, KeepWaiting,
+                 &session);
+  return true;
 }
 
 // The queue's state, asked on an open connection.
-CupsStatus QueryState(http_t* http, const Server& s, const std::string& queue) {
+CupsStatus QueryState(Session& session, const Server& s, const std::string& queue) {
   static const char* const kAttrs[] = {"printer-state", "printer-is-accepting-jobs"};
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                QueueUri(s, queue).c_str());
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
                 kAttrs);
-  ipp_t* response = cupsDoRequest(http, request, "/");
+  ipp_t* response = cupsDoRequest(session.Armed(), request, "/");
   CupsStatus st;
   if (!response || ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
     ipp_status_t code = response ? ippGetStatusCode(response) : cupsLastError();
@@ -78,7 +112,10 @@ CupsStatus QueryState(http_t* http, const Server& s, const std::string& queue) {
       st.state = CupsState::Missing;
     } else {
       st.state = CupsState::Unreachable;
-      st.detail = "the scheduler at " + ServerName(s) + " answered: " + cupsLastErrorString();
+      st.detail = NowMs() >= session.deadline
+                      ? "no answer from the scheduler at " + ServerName(s) + " within " +
+                            DurationText(session.stallMs)
+                      : "the scheduler at " + ServerName(s) + " answered: " + cupsLastErrorString();
     }
   } else {
     ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
@@ -101,7 +138,7 @@ struct CupsJob::Impl {
   Server server;
   std::string queue;
   PortLimits limits;
-  http_t* http = nullptr;
+  Session session;
   cups_dest_t dest{};
   cups_dinfo_t* info = nullptr;
   int jobId = 0;
@@ -112,7 +149,6 @@ struct CupsJob::Impl {
     if (jobId > 0 && !finished) CancelJob();
     if (info) cupsFreeDestInfo(info);
     cupsFreeOptions(dest.num_options, dest.options);
-    if (http) httpClose(http);
   }
 
   // Creates the job and starts its one raw document.
@@ -120,22 +156,21 @@ struct CupsJob::Impl {
     dest.name = queue.data();
     dest.num_options = cupsAddOption("printer-uri-supported", QueueUri(server, queue).c_str(),
                                      dest.num_options, &dest.options);
-    info = cupsCopyDestInfo(http, &dest);
+    info = cupsCopyDestInfo(session.Armed(), &dest);
     if (!info) return false;
-    if (cupsCreateDestJob(http, &dest, info, &jobId, kCupsJobName, 0, nullptr) != IPP_STATUS_OK ||
+    if (cupsCreateDestJob(session.Armed(), &dest, info, &jobId, kCupsJobName, 0, nullptr) !=
+            IPP_STATUS_OK ||
         jobId <= 0)
       return false;
-    return cupsStartDestDocument(http, &dest, info, jobId, kCupsJobName, CUPS_FORMAT_RAW, 0,
-                                 nullptr, 1) == HTTP_STATUS_CONTINUE;
+    return cupsStartDestDocument(session.Armed(), &dest, info, jobId, kCupsJobName, CUPS_FORMAT_RAW,
+                                 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
   }
 
   // Cancels a job left unfinished, on a fresh connection (the old one is mid-request).
   void CancelJob() {
+    Session fresh;
     std::string why;
-    if (http_t* fresh = Connect(server, limits, why)) {
-      cupsCancelDestJob(fresh, &dest, jobId);
-      httpClose(fresh);
-    }
+    if (Connect(fresh, server, limits, why)) cupsCancelDestJob(fresh.Armed(), &dest, jobId);
   }
 };
 
@@ -144,8 +179,8 @@ CupsJob::CupsJob(const PortTarget& target, const PortLimits& limits)
   impl_->server = ServerOf(target);
   impl_->queue = target.queue;
   impl_->limits = limits;
-  impl_->http = Connect(impl_->server, limits, status_.detail);
-  if (impl_->http) status_ = QueryState(impl_->http, impl_->server, impl_->queue);
+  if (Connect(impl_->session, impl_->server, limits, status_.detail))
+    status_ = QueryState(impl_->session, impl_->server, impl_->queue);
   if (status_.state != CupsState::Ready) impl_->failed = true;
 }
 
@@ -159,7 +194,7 @@ bool CupsJob::Write(const uint8_t* bytes, size_t count) {
     j.failed = true;
     return false;
   }
-  if (cupsWriteRequestData(j.http, reinterpret_cast<const char*>(bytes), count) !=
+  if (cupsWriteRequestData(j.session.Armed(), reinterpret_cast<const char*>(bytes), count) !=
       HTTP_STATUS_CONTINUE)
     j.failed = true;
   return !j.failed;
@@ -172,7 +207,7 @@ bool CupsJob::Finish() {
     j.finished = true;
     return true;  // nothing was written: a port would have received nothing either
   }
-  ipp_status_t st = cupsFinishDestDocument(j.http, &j.dest, j.info);
+  ipp_status_t st = cupsFinishDestDocument(j.session.Armed(), &j.dest, j.info);
   if (st > IPP_STATUS_OK_EVENTS_COMPLETE) {
     j.failed = true;
     return false;

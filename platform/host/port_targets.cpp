@@ -7,8 +7,6 @@
 #include <grp.h>
 #include <linux/lp.h>
 #include <linux/sockios.h>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -16,13 +14,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/host/tcp_connect.h"
 
 namespace qb {
 
@@ -57,18 +53,6 @@ std::string OpenProblem(const std::string& path, int err) {
   std::string why = std::string("cannot open: ") + std::strerror(err);
   if (err == EACCES || err == EPERM) why += GroupHint(path);
   return why;
-}
-
-// A time limit in words: "3 s", or "500 ms" below a second or between seconds.
-std::string Duration(int ms) {
-  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-}
-
-// The system's text for err, starting in lower case ("connection refused").
-std::string LowerError(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
 }
 
 std::unique_ptr<OpenTarget> Wrap(OpenKind kind, int fd, bool socket, const PortLimits& limits,
@@ -113,85 +97,6 @@ int OpenPrinterDevice(const std::string& path, uint8_t* status, std::string* why
 int OpenCaptureFile(const std::string& path) {
   return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
               0666);
-}
-
-// Resolves a host name within ms; the lookup thread is left to finish alone
-// when it takes longer, and frees its own result.
-addrinfo* Resolve(const std::string& host, uint16_t port, int64_t ms) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-  std::string service = std::to_string(port);
-  addrinfo* res = nullptr;
-  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &res) == 0) return res;
-  struct Lookup {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false, abandoned = false;
-    addrinfo* res = nullptr;
-  };
-  auto lookup = std::make_shared<Lookup>();
-  std::thread([lookup, host, service] {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* r = nullptr;
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &r) != 0) r = nullptr;
-    std::lock_guard<std::mutex> lock(lookup->m);
-    if (lookup->abandoned) {
-      if (r) freeaddrinfo(r);
-    } else {
-      lookup->res = r;
-    }
-    lookup->done = true;
-    lookup->cv.notify_all();
-  }).detach();
-  std::unique_lock<std::mutex> lock(lookup->m);
-  if (!lookup->cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return lookup->done; })) {
-    lookup->abandoned = true;
-    return nullptr;
-  }
-  return lookup->res;
-}
-
-// Connects to one address before the deadline; the socket, or -1 with *err set.
-int ConnectOne(const addrinfo* a, int64_t deadline, int* err) {
-  int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-  if (fd < 0) {
-    *err = errno;
-    return -1;
-  }
-  if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) return fd;
-  *err = errno;
-  if (errno == EINPROGRESS) {
-    *err = ETIMEDOUT;
-    short revents = 0;
-    if (PollFor(fd, POLLOUT, deadline - NowMs(), &revents) > 0) {
-      int soErr = 0;
-      socklen_t len = sizeof soErr;
-      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &soErr, &len) == 0 && soErr == 0) return fd;
-      *err = soErr;
-    }
-  }
-  close(fd);
-  return -1;
-}
-
-// Connects to a socket printer within the connect limit; -1 with the reason in why.
-int ConnectSocket(const PortTarget& t, const PortLimits& limits, std::string* why) {
-  int64_t deadline = NowMs() + limits.connectMs;
-  addrinfo* res = Resolve(t.host, t.port, limits.connectMs);
-  if (!res) {
-    Say(why, "cannot find the host " + t.host);
-    return -1;
-  }
-  int fd = -1, err = ETIMEDOUT;
-  for (addrinfo* a = res; a && fd < 0 && NowMs() < deadline; a = a->ai_next)
-    fd = ConnectOne(a, deadline, &err);
-  freeaddrinfo(res);
-  if (fd < 0)
-    Say(why, err == ETIMEDOUT ? "no answer within " + Duration(limits.connectMs) : LowerError(err));
-  return fd;
 }
 
 // A CUPS queue's state in words.
@@ -344,7 +249,7 @@ std::unique_ptr<OpenTarget> OpenPrinterTarget(const PortTarget& t, const PortLim
       fd = OpenPrinterDevice(t.path, status, why);
       break;
     case PortTargetKind::Socket:
-      fd = ConnectSocket(t, limits, why);
+      fd = ConnectTcp(t.host, t.port, limits.connectMs, why);
       kind = OpenKind::Socket;
       if (fd < 0) *status = kStatusIoError | kStatusTimeOut;
       break;

@@ -65,6 +65,10 @@ std::string Shown(std::string_view text, size_t maxChars) {
   return out;
 }
 
+std::string DurationText(int ms) {
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 int FirstControlByte(std::string_view text) {
   for (char c : text) {
     auto b = static_cast<unsigned char>(c);

@@ -16,6 +16,9 @@ inline constexpr size_t kShownChars = 60;
 // maxChars characters with "…".
 std::string Shown(std::string_view text, size_t maxChars = kShownChars);
 
+// A time limit in words: "3 s", or "500 ms" when it is no whole number of seconds.
+std::string DurationText(int ms);
+
 // The first control byte of a text (tab excepted), or -1 when it holds none.
 int FirstControlByte(std::string_view text);
 

@@ -25,8 +25,9 @@ cups_free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 
-# Writes the test backend: "testbackend:/path" appends the job to /path,
-# "testbackend://HOST:PORT" sends it to a TCP listener.
+# Writes the test backend: "testbackend:/path" appends the job to /path (and
+# its title as a line to /path.title), "testbackend://HOST:PORT" sends it to a
+# TCP listener.
 cups_write_backend() {
   cat >"$1" <<'BACKEND'
 #!/bin/bash
@@ -46,6 +47,7 @@ case "$uri" in
     ;;
   *)
     cat >>"$uri" || exit 1
+    printf '%s\n' "$3" >>"$uri.title"
     ;;
 esac
 exit 0
