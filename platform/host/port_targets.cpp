@@ -189,6 +189,20 @@ bool DrainSerial(PortSink& sink) {
   }
 }
 
+// Waits, within the stall limit, until the last bytes have left the UART
+// itself (its FIFO and shift register), so that putting the old settings back
+// cannot change the speed under them. Where the driver cannot tell, waits as
+// long as 64 characters take at the line's speed.
+void WaitLineIdle(int fd, uint32_t bps, int stallMs) {
+  int64_t deadline = NowMs() + stallMs;
+  unsigned int lsr = 0;
+  while (ioctl(fd, TIOCSERGETLSR, &lsr) == 0) {
+    if ((lsr & TIOCSER_TEMT) || NowMs() >= deadline) return;
+    usleep(1000);
+  }
+  usleep(static_cast<useconds_t>(64ull * 10 * 1000000 / (bps ? bps : 9600)));
+}
+
 speed_t SpeedOf(uint32_t bps) {
   switch (bps) {
     case 300:
@@ -291,11 +305,16 @@ OpenTarget::~OpenTarget() {
 }
 
 bool PrepareToSend(OpenTarget& target) {
-  if (target.kind != OpenKind::Serial || target.lineSet) return true;
+  if (target.kind != OpenKind::Serial || target.lineSet) return !target.sink->Failed();
   int fd = target.sink->fd();
-  if (tcgetattr(fd, &target.savedLine) != 0) return false;
-  target.lineSet = true;  // from here on the old settings are owed back
-  return ConfigureSerial(fd, target.serial);
+  bool ok = tcgetattr(fd, &target.savedLine) == 0;
+  if (ok) {
+    target.lineSet = true;  // from here on the old settings are owed back
+    ok = ConfigureSerial(fd, target.serial);
+  }
+  // Bytes must never go out with settings other than the table's.
+  if (!ok) target.sink->Fail(false);
+  return ok;
 }
 
 std::string CaptureFileProblem(const std::string& path) {
@@ -334,7 +353,10 @@ bool FinishTarget(OpenTarget& target) {
   if (ok && target.kind == OpenKind::CupsQueue) ok = target.cups->Finish();
   if (ok && target.kind == OpenKind::Serial) ok = DrainSerial(sink);
   if (!ok && target.kind == OpenKind::Serial) tcflush(sink.fd(), TCOFLUSH);
-  if (target.lineSet && tcsetattr(sink.fd(), TCSANOW, &target.savedLine) != 0) ok = false;
+  if (target.lineSet) {
+    if (ok) WaitLineIdle(sink.fd(), target.serial.speed, sink.limits().stallMs);
+    if (tcsetattr(sink.fd(), TCSANOW, &target.savedLine) != 0) ok = false;
+  }
   target.lineSet = false;
   if (!sink.CloseFd()) ok = false;
   return ok;
