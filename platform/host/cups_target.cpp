@@ -76,8 +76,15 @@ int KeepWaiting(http_t*, void* session) {
   return NowMs() < static_cast<Session*>(session)->deadline ? 1 : 0;
 }
 
+// Password callback of libcups: none is given. Its own would prompt on the
+// terminal that the full screen owns; a queue that needs a password fails.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
+  return nullptr;
+}
+
 // Connects a session to the server within the connect limit; false with why set.
 bool Connect(Session& session, const Server& s, const PortLimits& limits, std::string& why) {
+  cupsSetPasswordCB2(NoPassword, nullptr);
   session.http = httpConnect2(s.host.c_str(), s.port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
                               limits.connectMs, nullptr);
   if (!session.http) {
