@@ -32,9 +32,14 @@ Server ServerOf(const PortTarget& t) {
   return s;
 }
 
+// True when the server is reached through a local socket path.
+bool IsLocalSocket(const Server& s) {
+  return !s.host.empty() && s.host[0] == '/';
+}
+
 // How the server is written in messages.
 std::string ServerName(const Server& s) {
-  if (!s.host.empty() && s.host[0] == '/') return s.host;
+  if (IsLocalSocket(s)) return s.host;
   bool v6 = s.host.find(':') != std::string::npos;
   return (v6 ? "[" + s.host + "]" : s.host) + ":" + std::to_string(s.port);
 }
@@ -42,7 +47,7 @@ std::string ServerName(const Server& s) {
 // The ipp: URI of the queue on its server.
 std::string QueueUri(const Server& s, const std::string& queue) {
   char uri[HTTP_MAX_URI];
-  const char* host = s.host[0] == '/' ? "localhost" : s.host.c_str();
+  const char* host = IsLocalSocket(s) ? "localhost" : s.host.c_str();
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, host, s.port,
                    "/printers/%s", queue.c_str());
   return uri;
@@ -90,7 +95,7 @@ bool Connect(Session& session, const Server& s, const PortLimits& limits, std::s
   if (!session.http) {
     // libcups keeps no exact reason; a plain connection attempt finds it.
     std::string reason = cupsLastErrorString();
-    if (s.host[0] != '/') {
+    if (!IsLocalSocket(s)) {
       int fd = ConnectTcp(s.host, static_cast<uint16_t>(s.port), limits.connectMs, &reason);
       if (fd >= 0) close(fd);
     }
@@ -221,10 +226,6 @@ bool CupsJob::Finish() {
   }
   j.finished = true;
   return true;
-}
-
-CupsStatus ProbeCupsQueue(const PortTarget& target, const PortLimits& limits) {
-  return CupsJob(target, limits).Status();
 }
 
 }  // namespace qb

@@ -53,7 +53,4 @@ class CupsJob {
   CupsStatus status_;
 };
 
-// The state of a queue, asked of its scheduler without creating a job.
-CupsStatus ProbeCupsQueue(const PortTarget& target, const PortLimits& limits);
-
 }  // namespace qb

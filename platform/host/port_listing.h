@@ -18,7 +18,7 @@ struct PortLine {
   std::string source;  // "FILE:LINE" or "discovered"
 };
 
-// The table as it is for writing, in table form (with a serial port's settings).
+// A target as a table line writes it (a serial port with its settings), shown safely.
 std::string DescribeTarget(const PortTarget& target, bool serial);
 // Probes every port of the table: a device is opened and asked its status, a
 // socket is connected and closed, a CUPS queue's state is asked of its
