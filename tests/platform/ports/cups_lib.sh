@@ -101,6 +101,7 @@ SystemGroup root
 CONF
   export CUPS_SERVER="127.0.0.1:$CUPS_TEST_PORT"
   trap cups_stop EXIT
+  trap 'exit 143' TERM INT HUP  # so that a killed test still stops the scheduler
   cupsd -f -c "$d/etc/cupsd.conf" -s "$d/etc/cups-files.conf" >"$d/log/stdout" 2>&1 &
   CUPS_TEST_PID=$!
   local i
