@@ -135,6 +135,8 @@ uint8_t HostPorts::OutputStatus(uint16_t handle) {
 long HostPorts::Write(uint16_t handle, const uint8_t* bytes, size_t count) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return -1;
+  // A serial line takes the table's settings only now that a send writes to it.
+  if (!PrepareToSend(*it->second)) return -1;
   if (!it->second->sink->Append(bytes, count)) return -1;
   return static_cast<long>(count);
 }

@@ -38,6 +38,9 @@ int PollFor(int fd, short events, int64_t ms, short* revents) {
 PortSink::PortSink(int fd, bool socket, const PortLimits& limits, PortCounters& counters)
     : fd_(fd), socket_(socket), limits_(limits), counters_(counters) {}
 
+PortSink::PortSink(Deliver deliver, const PortLimits& limits, PortCounters& counters)
+    : fd_(-1), socket_(false), limits_(limits), counters_(counters), deliver_(std::move(deliver)) {}
+
 PortSink::~PortSink() {
   CloseFd();
 }
@@ -65,6 +68,16 @@ bool PortSink::Append(const uint8_t* bytes, size_t count) {
 // Writes the buffer out; every byte taken moves the stall deadline on.
 bool PortSink::Flush() {
   if (failed_) return false;
+  if (deliver_) {
+    ++counters_.writeCalls;
+    if (!deliver_(buffer_.data(), buffer_.size())) {
+      Fail(false);
+      return false;
+    }
+    counters_.bytesWritten += buffer_.size();
+    buffer_.clear();
+    return true;
+  }
   size_t done = 0;
   int64_t deadline = NowMs() + limits_.stallMs;
   bool refusedWhenReady = false;

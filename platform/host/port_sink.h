@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace qb {
@@ -22,7 +23,12 @@ struct PortCounters {
 
 class PortSink {
  public:
+  // Where a sink without a descriptor hands its bytes; false when they did not arrive.
+  using Deliver = std::function<bool(const uint8_t*, size_t)>;
+
   PortSink(int fd, bool socket, const PortLimits& limits, PortCounters& counters);
+  // A sink whose bytes go to deliver instead of a descriptor (a CUPS job).
+  PortSink(Deliver deliver, const PortLimits& limits, PortCounters& counters);
   ~PortSink();
   PortSink(const PortSink&) = delete;
   PortSink& operator=(const PortSink&) = delete;
@@ -47,6 +53,7 @@ class PortSink {
   bool socket_;
   PortLimits limits_;
   PortCounters& counters_;
+  Deliver deliver_;
   std::vector<uint8_t> buffer_;
   bool failed_ = false;
   bool stalled_ = false;

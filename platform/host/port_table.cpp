@@ -18,6 +18,9 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/host/own_terminals.h"
+#include "platform/host/shown_text.h"
+
 namespace qb {
 
 namespace {
@@ -31,9 +34,10 @@ PortTarget DeviceAt(const std::string& path) {
 
 constexpr uint32_t kSpeeds[] = {300,   600,   1200,  2400,   4800,  9600,
                                 19200, 38400, 57600, 115200, 230400};
-constexpr int kMaxDiscoveredLpt = 3;
-constexpr int kMaxDiscoveredCom = 7;
 constexpr size_t kMaxTableSize = 64 * 1024;
+constexpr uint16_t kCupsPort = 631;
+constexpr size_t kMaxQueueName = 127;
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 // The line without its comment ('#' at the start or after a blank) and outer blanks.
 std::string StripLine(const std::string& line) {
@@ -75,13 +79,15 @@ uint32_t Number(const std::string& s, uint32_t max) {
   return n <= max ? n : 0;
 }
 
-// "socket://HOST[:PORT]" (HOST may be an IPv6 address in brackets).
-bool ParseSocket(const std::string& rest, PortTarget& t, std::string& what) {
+// "HOST[:PORT]" of a scheme:// target (HOST may be an IPv6 address in
+// brackets); the port is defaultPort when none is given.
+bool ParseHostPort(const std::string& rest, const char* scheme, uint16_t defaultPort, PortTarget& t,
+                   std::string& what) {
   std::string host = rest, port;
   if (!rest.empty() && rest[0] == '[') {
     size_t close = rest.find(']');
     if (close == std::string::npos) {
-      what = "unclosed '[' in socket address";
+      what = std::string("unclosed '[' in ") + scheme + " address";
       return false;
     }
     host = rest.substr(1, close - 1);
@@ -99,22 +105,21 @@ bool ParseSocket(const std::string& rest, PortTarget& t, std::string& what) {
       host = rest.substr(0, colon);
       port = rest.substr(colon + 1);
       if (host.find(':') != std::string::npos) {
-        what = "write an IPv6 address in brackets: socket://[ADDRESS]:PORT";
+        what = std::string("write an IPv6 address in brackets: ") + scheme + "://[ADDRESS]:PORT";
         return false;
       }
     }
   }
   if (host.empty() || host.find('/') != std::string::npos) {
-    what = "socket target needs a host name: socket://HOST:PORT";
+    what = std::string(scheme) + " target needs a host name: " + scheme + "://HOST:PORT";
     return false;
   }
-  t.kind = PortTargetKind::Socket;
   t.host = host;
-  t.port = 9100;
+  t.port = defaultPort;
   if (!port.empty() || rest.back() == ':') {
     uint32_t n = Number(port, 65535);
     if (n == 0) {
-      what = "port number '" + port + "' is not 1 to 65535";
+      what = "port number '" + Shown(port) + "' is not 1 to 65535";
       return false;
     }
     t.port = static_cast<uint16_t>(n);
@@ -122,9 +127,42 @@ bool ParseSocket(const std::string& rest, PortTarget& t, std::string& what) {
   return true;
 }
 
-// A parallel-port target: a device path, socket://HOST[:PORT] or file:PATH.
+// "socket://HOST[:PORT]", a raw network printer (port 9100 by default).
+bool ParseSocket(const std::string& rest, PortTarget& t, std::string& what) {
+  t.kind = PortTargetKind::Socket;
+  return ParseHostPort(rest, "socket", 9100, t, what);
+}
+
+// "cups:QUEUE" on the default server, or "cups://HOST[:PORT]/QUEUE".
+bool ParseCups(const std::string& rest, PortTarget& t, std::string& what) {
+  t.kind = PortTargetKind::Cups;
+  std::string queue = rest;
+  if (rest.rfind("//", 0) == 0) {
+    size_t slash = rest.find('/', 2);
+    if (slash == std::string::npos) slash = rest.size();
+    if (!ParseHostPort(rest.substr(2, slash - 2), "cups", kCupsPort, t, what)) return false;
+    queue = slash < rest.size() ? rest.substr(slash + 1) : std::string();
+  } else {
+    t.host.clear();
+    t.port = 0;
+  }
+  if (queue.empty()) {
+    what = "cups target needs a queue name: cups:QUEUE or cups://HOST[:PORT]/QUEUE";
+    return false;
+  }
+  if (queue.find_first_of("/#") != std::string::npos || queue.size() > kMaxQueueName) {
+    what =
+        "'" + Shown(queue) + "' is not a CUPS queue name (at most 127 characters, no '/' or '#')";
+    return false;
+  }
+  t.queue = queue;
+  return true;
+}
+
+// A parallel-port target: a device path, socket://HOST[:PORT], file:PATH or a CUPS queue.
 bool ParseLptTarget(const std::string& word, PortTarget& t, std::string& what) {
   if (word.rfind("socket://", 0) == 0) return ParseSocket(word.substr(9), t, what);
+  if (word.rfind("cups:", 0) == 0) return ParseCups(word.substr(5), t, what);
   if (word.rfind("file:", 0) == 0) {
     t.kind = PortTargetKind::File;
     t.path = word.substr(5);
@@ -139,7 +177,8 @@ bool ParseLptTarget(const std::string& word, PortTarget& t, std::string& what) {
     t.path = word;
     return true;
   }
-  what = "unknown target '" + word + "' (use a device path, socket://HOST:PORT or file:PATH)";
+  what = "unknown target '" + Shown(word) +
+         "' (use a device path, socket://HOST:PORT, file:PATH or cups:QUEUE)";
   return false;
 }
 
@@ -152,7 +191,7 @@ bool ParseSerialOption(const std::string& word, SerialSettings& s, unsigned& see
   uint32_t n = Number(word, 4000000);
   if (n != 0) {
     if (std::find(std::begin(kSpeeds), std::end(kSpeeds), n) == std::end(kSpeeds)) {
-      what = "speed " + word +
+      what = "speed " + Shown(word) +
              " is not one of 300 600 1200 2400 4800 9600 19200 38400 57600 "
              "115200 230400";
       return false;
@@ -170,25 +209,45 @@ bool ParseSerialOption(const std::string& word, SerialSettings& s, unsigned& see
                           : (up == "RTSCTS" ? FlowControl::RtsCts : FlowControl::XonXoff);
     kind = kFlow;
   } else {
-    what = "unknown serial option '" + word +
+    what = "unknown serial option '" + Shown(word) +
            "' (a speed such as 9600, a format of 7 or 8 data bits, parity N, E or O and 1 or 2 "
            "stop bits such as 8N1, or flow none, rtscts or xonxoff)";
     return false;
   }
   if (seen & kind) {
-    what = "serial option '" + word + "' repeats an option given before";
+    what = "serial option '" + Shown(word) + "' repeats an option given before";
     return false;
   }
   seen |= kind;
   return true;
 }
 
+// Why a serial device path can never be a COM port (our own terminal, the
+// console), or empty when it can.
+std::string NotASerialPort(const std::string& path) {
+  switch (RoleOfTerminal(path)) {
+    case TerminalRole::OwnTerminal:
+      return Shown(path) + " is this program's own terminal, not a serial port";
+    case TerminalRole::Console:
+      return Shown(path) + " is the system console, not a serial port";
+    case TerminalRole::None:
+      break;
+  }
+  return {};
+}
+
 // A serial-port target: a device path and its options.
 bool ParseComTarget(const std::vector<std::string>& words, PortTarget& t, std::string& what) {
-  if (words[0][0] != '/') {
-    what = "serial target '" + words[0] + "' must be a device path such as /dev/ttyUSB0";
+  if (words[0].rfind("cups:", 0) == 0) {
+    what = "a CUPS queue can stand for LPT1-LPT3 only, not for a serial port";
     return false;
   }
+  if (words[0][0] != '/') {
+    what = "serial target '" + Shown(words[0]) + "' must be a device path such as /dev/ttyUSB0";
+    return false;
+  }
+  what = NotASerialPort(words[0]);
+  if (!what.empty()) return false;
   t.kind = PortTargetKind::Device;
   t.path = words[0];
   unsigned seen = 0;
@@ -208,7 +267,12 @@ bool ParseEntry(const std::string& line, PortTable& table, std::map<std::string,
   std::string name = Upper(StripLine(line.substr(0, eq)));
   bool lpt = name.rfind("LPT", 0) == 0, com = name.rfind("COM", 0) == 0;
   if ((!lpt && !com) || name.size() != 4 || name[3] < '1' || name[3] > '9') {
-    what = "unknown port name '" + StripLine(line.substr(0, eq)) + "' (use LPT1-LPT9 or COM1-COM9)";
+    what = "unknown port name '" + Shown(StripLine(line.substr(0, eq))) +
+           "' (use LPT1-LPT3 or COM1-COM7)";
+    return false;
+  }
+  if (name[3] - '0' > (lpt ? kMaxLpt : kMaxCom)) {
+    what = name + " is not a port the programs can offer (they have LPT1-LPT3 and COM1-COM7)";
     return false;
   }
   if (auto it = lineOf.find(name); it != lineOf.end()) {
@@ -221,9 +285,10 @@ bool ParseEntry(const std::string& line, PortTable& table, std::map<std::string,
     return false;
   }
   PortTarget t;
+  t.line = lineNo;
   if (lpt) {
     if (words.size() > 1) {
-      what = name + " takes one target and no options ('" + words[1] + "')";
+      what = name + " takes one target and no options ('" + Shown(words[1]) + "')";
       return false;
     }
     if (!ParseLptTarget(words[0], t, what)) return false;
@@ -287,16 +352,20 @@ bool ParsePortTable(const std::string& text, const std::string& fileName, PortTa
   PortTable parsed;
   parsed.source = fileName;
   std::map<std::string, int> lineOf;
-  std::istringstream in(text);
+  std::istringstream in(text.rfind(kUtf8Bom, 0) == 0 ? text.substr(3) : text);
   int lineNo = 0;
   for (std::string line; std::getline(in, line);) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string body = StripLine(line);
-    if (body.empty()) continue;
     std::string what;
-    if (!ParseEntry(body, parsed, lineOf, lineNo, what)) {
-      error = fileName + ":" + std::to_string(lineNo) + ": " + what;
+    if (int c = FirstControlByte(line); c >= 0) {
+      what = "the line holds the control character " + Shown(std::string(1, static_cast<char>(c))) +
+             "; a port table is plain text";
+    } else if (std::string body = StripLine(line); !body.empty()) {
+      ParseEntry(body, parsed, lineOf, lineNo, what);
+    }
+    if (!what.empty()) {
+      error = Shown(fileName, 200) + ":" + std::to_string(lineNo) + ": " + what;
       return false;
     }
   }
@@ -305,24 +374,38 @@ bool ParsePortTable(const std::string& text, const std::string& fileName, PortTa
 }
 
 bool LoadPortTableFrom(const std::string& path, PortTable& table, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read: " + std::strerror(errno);
+  const std::string shown = Shown(path, 200);
+  // Non-blocking, so that a FIFO or a device named as the table cannot hang the start.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = shown + ": cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    bool dir = S_ISDIR(st.st_mode);
+    close(fd);
+    error = shown + (dir ? ": is a directory" : ": not a regular file");
     return false;
   }
   std::string text;
   char chunk[4096];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    text.append(chunk, static_cast<size_t>(in.gcount()));
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = shown + ": read error: " + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    text.append(chunk, static_cast<size_t>(n));
     if (text.size() > kMaxTableSize) {
-      error = path + ": is larger than 64 KiB; a port table is a few lines";
+      error = shown + ": is larger than 64 KiB; a port table is a few lines";
+      close(fd);
       return false;
     }
   }
-  if (in.bad()) {
-    error = path + ": read error";
-    return false;
-  }
+  close(fd);
   return ParsePortTable(text, path, table, error);
 }
 
@@ -332,7 +415,7 @@ bool LoadPortTable(PortTable& table, std::string& error) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
       if (errno == ENOENT || errno == ENOTDIR) continue;
-      error = path + ": cannot be read: " + std::strerror(errno);
+      error = Shown(path, 200) + ": cannot be read: " + std::strerror(errno);
       return false;
     }
     return LoadPortTableFrom(path, table, error);
@@ -347,19 +430,20 @@ PortTable DiscoverPorts() {
   int n = 0;
   for (const char* pattern : {"/dev/usb/lp*", "/dev/lp*"})
     for (const std::string& dev : Matching(pattern))
-      if (n < kMaxDiscoveredLpt) table.lpt[++n] = DeviceAt(dev);
+      if (n < kMaxLpt) table.lpt[++n] = DeviceAt(dev);
   n = 0;
   for (const char* pattern : {"/dev/ttyS*", "/dev/ttyUSB*", "/dev/ttyACM*"}) {
     bool uartOnly = std::strcmp(pattern, "/dev/ttyS*") == 0;
     for (const std::string& dev : Matching(pattern))
-      if (n < kMaxDiscoveredCom && (!uartOnly || HasUart(dev))) table.com[++n] = DeviceAt(dev);
+      if (n < kMaxCom && (!uartOnly || HasUart(dev)) && NotASerialPort(dev).empty())
+        table.com[++n] = DeviceAt(dev);
   }
   return table;
 }
 
 uint16_t EquipmentWordOf(const PortTable& table) {
-  int lpt = table.lpt.empty() ? 0 : std::min(table.lpt.rbegin()->first, 3);
-  int com = table.com.empty() ? 0 : std::min(table.com.rbegin()->first, 7);
+  int lpt = table.lpt.empty() ? 0 : std::min(table.lpt.rbegin()->first, kMaxLpt);
+  int com = table.com.empty() ? 0 : std::min(table.com.rbegin()->first, kMaxCom);
   return static_cast<uint16_t>((lpt << 14) | (com << 9));
 }
 

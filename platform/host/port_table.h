@@ -9,7 +9,7 @@
 namespace qb {
 
 // Where the bytes of a port go.
-enum class PortTargetKind : uint8_t { Device, Socket, File };
+enum class PortTargetKind : uint8_t { Device, Socket, File, Cups };
 
 enum class FlowControl : uint8_t { None, RtsCts, XonXoff };
 
@@ -25,9 +25,11 @@ struct SerialSettings {
 struct PortTarget {
   PortTargetKind kind = PortTargetKind::Device;
   std::string path;       // device or file path
-  std::string host;       // socket targets
-  uint16_t port = 9100;   // socket targets
+  std::string host;       // socket targets; CUPS targets on a named server (else empty)
+  uint16_t port = 9100;   // socket targets; CUPS targets on a named server
+  std::string queue;      // CUPS targets: the destination's name
   SerialSettings serial;  // COM ports
+  int line = 0;           // the table line that gave it (0 when discovered)
 };
 
 struct PortTable {
@@ -43,14 +45,20 @@ struct PortTable {
 bool LoadPortTable(PortTable& table, std::string& error);
 // Reads the table in the given file; false with an error as above.
 bool LoadPortTableFrom(const std::string& path, PortTable& table, std::string& error);
-// Parses table text; fileName is only used in error messages.
+// Parses table text; fileName is only used in error messages. A UTF-8
+// byte-order mark at the start is skipped.
 bool ParsePortTable(const std::string& text, const std::string& fileName, PortTable& table,
                     std::string& error);
 // Ports found on this machine: printers from /dev/usb/lp* then /dev/lp*,
-// serial ports from /dev/ttyS* with a UART, /dev/ttyUSB*, /dev/ttyACM*.
+// serial ports from /dev/ttyS* with a UART, /dev/ttyUSB*, /dev/ttyACM*, but
+// never our own terminal or the system console.
 PortTable DiscoverPorts();
 // The INT 11h equipment word for the table: serial ports in bits 9-11 (at most
 // 7), parallel ports in bits 14-15 (at most 3), counted to the highest name.
 uint16_t EquipmentWordOf(const PortTable& table);
+
+// The highest port numbers the equipment word can report.
+inline constexpr int kMaxLpt = 3;
+inline constexpr int kMaxCom = 7;
 
 }  // namespace qb

@@ -1,12 +1,12 @@
 // Printer devices (with their status), socket printers (connect within the
-// limit, end of job confirmed by the peer), capture files, serial lines.
+// limit, end of job confirmed by the peer), capture files, CUPS queues, serial
+// lines (set up only for a send, and put back after it).
 #include "platform/host/port_targets.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/lp.h>
 #include <linux/sockios.h>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -15,15 +15,45 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <cstring>
+#include <vector>
+
+#include "platform/host/tcp_connect.h"
 
 namespace qb {
 
 namespace {
 
 constexpr uint8_t kReadyStatus = kStatusNotBusy | kStatusSelected;
+
+// Sets *why (when given) to a reason.
+void Say(std::string* why, const std::string& reason) {
+  if (why) *why = reason;
+}
+
+// " (add yourself to group G)" when the device at path is writable by a group
+// that this process is not in, else empty.
+std::string GroupHint(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IWGRP)) return {};
+  if (getegid() == st.st_gid) return {};
+  int n = getgroups(0, nullptr);
+  std::vector<gid_t> groups(n > 0 ? static_cast<size_t>(n) : 0);
+  if (n > 0 && getgroups(n, groups.data()) == n)
+    for (gid_t g : groups)
+      if (g == st.st_gid) return {};
+  const group* gr = getgrgid(st.st_gid);
+  return gr ? std::string(" (add yourself to group ") + gr->gr_name + ")" : std::string();
+}
+
+// A device that did not open, in words: no device, busy, or the system's reason.
+std::string OpenProblem(const std::string& path, int err) {
+  if (err == ENOENT || err == ENXIO || err == ENODEV) return "no device";
+  if (err == EBUSY) return "busy";
+  std::string why = std::string("cannot open: ") + std::strerror(err);
+  if (err == EACCES || err == EPERM) why += GroupHint(path);
+  return why;
+}
 
 std::unique_ptr<OpenTarget> Wrap(OpenKind kind, int fd, bool socket, const PortLimits& limits,
                                  PortCounters& counters) {
@@ -35,13 +65,17 @@ std::unique_ptr<OpenTarget> Wrap(OpenKind kind, int fd, bool socket, const PortL
 
 // A printer device; where it reports status it must be selected, without error, with paper.
 // A regular file is no device: writing at its start would leave its old tail behind.
-int OpenPrinterDevice(const std::string& path, uint8_t* status) {
+int OpenPrinterDevice(const std::string& path, uint8_t* status, std::string* why) {
   *status = kStatusIoError;
   int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    Say(why, OpenProblem(path, errno));
+    return -1;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
     close(fd);
+    Say(why, "a regular file, not a device (write file:PATH to capture into a file)");
     return -1;
   }
   int lp = 0;
@@ -51,6 +85,7 @@ int OpenPrinterDevice(const std::string& path, uint8_t* status) {
       *status =
           static_cast<uint8_t>((selected ? kStatusSelected : 0) | (noError ? 0 : kStatusIoError) |
                                (paperOut ? kStatusPaperOut : 0));
+      Say(why, paperOut ? "out of paper" : !selected ? "off line" : "printer error");
       close(fd);
       return -1;
     }
@@ -64,71 +99,38 @@ int OpenCaptureFile(const std::string& path) {
               0666);
 }
 
-// Resolves a host name within ms; the lookup thread is left to finish alone
-// when it takes longer, and frees its own result.
-addrinfo* Resolve(const std::string& host, uint16_t port, int64_t ms) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-  std::string service = std::to_string(port);
-  addrinfo* res = nullptr;
-  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &res) == 0) return res;
-  struct Lookup {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false, abandoned = false;
-    addrinfo* res = nullptr;
-  };
-  auto lookup = std::make_shared<Lookup>();
-  std::thread([lookup, host, service] {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* r = nullptr;
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &r) != 0) r = nullptr;
-    std::lock_guard<std::mutex> lock(lookup->m);
-    if (lookup->abandoned) {
-      if (r) freeaddrinfo(r);
-    } else {
-      lookup->res = r;
-    }
-    lookup->done = true;
-    lookup->cv.notify_all();
-  }).detach();
-  std::unique_lock<std::mutex> lock(lookup->m);
-  if (!lookup->cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return lookup->done; })) {
-    lookup->abandoned = true;
+// A CUPS queue's state in words.
+std::string CupsProblem(const CupsStatus& st) {
+  switch (st.state) {
+    case CupsState::Ready:
+      return {};
+    case CupsState::Stopped:
+      return "stopped";
+    case CupsState::Rejecting:
+      return "not accepting jobs";
+    case CupsState::Missing:
+      return "no such queue";
+    case CupsState::Unreachable:
+      break;
+  }
+  return st.detail;
+}
+
+// Opens a job on a CUPS queue that is ready; null with the reason otherwise.
+std::unique_ptr<OpenTarget> OpenCupsQueue(const PortTarget& t, const PortLimits& limits,
+                                          PortCounters& counters, std::string* why) {
+  auto job = std::make_unique<CupsJob>(t, limits);
+  if (job->Status().state != CupsState::Ready) {
+    Say(why, CupsProblem(job->Status()));
     return nullptr;
   }
-  return lookup->res;
-}
-
-// Connects to one address before the deadline; the socket, or -1.
-int ConnectOne(const addrinfo* a, int64_t deadline) {
-  int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-  if (fd < 0) return -1;
-  if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) return fd;
-  if (errno == EINPROGRESS) {
-    short revents = 0;
-    if (PollFor(fd, POLLOUT, deadline - NowMs(), &revents) > 0) {
-      int err = 0;
-      socklen_t len = sizeof err;
-      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) return fd;
-    }
-  }
-  close(fd);
-  return -1;
-}
-
-// Connects to a socket printer within the connect limit.
-int ConnectSocket(const PortTarget& t, const PortLimits& limits) {
-  int64_t deadline = NowMs() + limits.connectMs;
-  addrinfo* res = Resolve(t.host, t.port, limits.connectMs);
-  int fd = -1;
-  for (addrinfo* a = res; a && fd < 0 && NowMs() < deadline; a = a->ai_next)
-    fd = ConnectOne(a, deadline);
-  if (res) freeaddrinfo(res);
-  return fd;
+  auto target = std::make_unique<OpenTarget>();
+  target->kind = OpenKind::CupsQueue;
+  CupsJob* raw = job.get();
+  target->cups = std::move(job);
+  target->sink = std::make_unique<PortSink>(
+      [raw](const uint8_t* bytes, size_t n) { return raw->Write(bytes, n); }, limits, counters);
+  return target;
 }
 
 // Ends a socket job: our side is shut, and the job is done once the peer has
@@ -187,6 +189,20 @@ bool DrainSerial(PortSink& sink) {
   }
 }
 
+// Waits, within the stall limit, until the last bytes have left the UART
+// itself (its FIFO and shift register), so that putting the old settings back
+// cannot change the speed under them. Where the driver cannot tell, waits as
+// long as 64 characters take at the line's speed.
+void WaitLineIdle(int fd, uint32_t bps, int stallMs) {
+  int64_t deadline = NowMs() + stallMs;
+  unsigned int lsr = 0;
+  while (ioctl(fd, TIOCSERGETLSR, &lsr) == 0) {
+    if ((lsr & TIOCSER_TEMT) || NowMs() >= deadline) return;
+    usleep(1000);
+  }
+  usleep(static_cast<useconds_t>(64ull * 10 * 1000000 / (bps ? bps : 9600)));
+}
+
 speed_t SpeedOf(uint32_t bps) {
   switch (bps) {
     case 300:
@@ -237,23 +253,30 @@ bool ConfigureSerial(int fd, const SerialSettings& s) {
 }  // namespace
 
 std::unique_ptr<OpenTarget> OpenPrinterTarget(const PortTarget& t, const PortLimits& limits,
-                                              PortCounters& counters, uint8_t* status) {
+                                              PortCounters& counters, uint8_t* status,
+                                              std::string* why) {
   *status = kStatusIoError;
   int fd = -1;
   OpenKind kind = OpenKind::PrinterDevice;
   switch (t.kind) {
     case PortTargetKind::Device:
-      fd = OpenPrinterDevice(t.path, status);
+      fd = OpenPrinterDevice(t.path, status, why);
       break;
     case PortTargetKind::Socket:
-      fd = ConnectSocket(t, limits);
+      fd = ConnectTcp(t.host, t.port, limits.connectMs, why);
       kind = OpenKind::Socket;
       if (fd < 0) *status = kStatusIoError | kStatusTimeOut;
       break;
     case PortTargetKind::File:
       fd = OpenCaptureFile(t.path);
+      if (fd < 0) Say(why, std::string("cannot open: ") + std::strerror(errno));
       kind = OpenKind::CaptureFile;
       break;
+    case PortTargetKind::Cups: {
+      auto job = OpenCupsQueue(t, limits, counters, why);
+      if (job) *status = kReadyStatus;
+      return job;
+    }
   }
   if (fd < 0) return nullptr;
   *status = kReadyStatus;
@@ -261,14 +284,53 @@ std::unique_ptr<OpenTarget> OpenPrinterTarget(const PortTarget& t, const PortLim
 }
 
 std::unique_ptr<OpenTarget> OpenSerialTarget(const PortTarget& t, const PortLimits& limits,
-                                             PortCounters& counters) {
+                                             PortCounters& counters, std::string* why) {
   int fd = open(t.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  if (!isatty(fd) || !ConfigureSerial(fd, t.serial)) {
-    close(fd);
+  if (fd < 0) {
+    Say(why, OpenProblem(t.path, errno));
     return nullptr;
   }
-  return Wrap(OpenKind::Serial, fd, false, limits, counters);
+  if (!isatty(fd)) {
+    close(fd);
+    Say(why, "not a serial device");
+    return nullptr;
+  }
+  auto target = Wrap(OpenKind::Serial, fd, false, limits, counters);
+  target->serial = t.serial;
+  return target;
+}
+
+OpenTarget::~OpenTarget() {
+  if (lineSet && sink) tcsetattr(sink->fd(), TCSANOW, &savedLine);
+}
+
+bool PrepareToSend(OpenTarget& target) {
+  if (target.kind != OpenKind::Serial || target.lineSet) return !target.sink->Failed();
+  int fd = target.sink->fd();
+  bool ok = tcgetattr(fd, &target.savedLine) == 0;
+  if (ok) {
+    target.lineSet = true;  // from here on the old settings are owed back
+    ok = ConfigureSerial(fd, target.serial);
+  }
+  // Bytes must never go out with settings other than the table's.
+  if (!ok) target.sink->Fail(false);
+  return ok;
+}
+
+std::string CaptureFileProblem(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return std::string("cannot open: ") + std::strerror(errno);
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (access(dir.c_str(), W_OK | X_OK) != 0)
+      return std::string("cannot create: ") + std::strerror(errno);
+    return {};
+  }
+  if (S_ISDIR(st.st_mode)) return "is a directory";
+  if (access(path.c_str(), W_OK) != 0)
+    return std::string("cannot open: ") + std::strerror(errno) + GroupHint(path);
+  return {};
 }
 
 std::unique_ptr<OpenTarget> CreateDataFile(const std::string& path, const PortLimits& limits,
@@ -288,8 +350,14 @@ bool FinishTarget(OpenTarget& target) {
   PortSink& sink = *target.sink;
   bool ok = sink.Flush();
   if (ok && target.kind == OpenKind::Socket) ok = FinishSocket(sink);
+  if (ok && target.kind == OpenKind::CupsQueue) ok = target.cups->Finish();
   if (ok && target.kind == OpenKind::Serial) ok = DrainSerial(sink);
   if (!ok && target.kind == OpenKind::Serial) tcflush(sink.fd(), TCOFLUSH);
+  if (target.lineSet) {
+    if (ok) WaitLineIdle(sink.fd(), target.serial.speed, sink.limits().stallMs);
+    if (tcsetattr(sink.fd(), TCSANOW, &target.savedLine) != 0) ok = false;
+  }
+  target.lineSet = false;
   if (!sink.CloseFd()) ok = false;
   return ok;
 }

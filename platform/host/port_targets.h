@@ -1,22 +1,31 @@
 // Opening and finishing each kind of port target: printer devices, sockets,
-// capture files and serial lines.
+// capture files, CUPS queues and serial lines.
 #pragma once
+
+#include <termios.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/host/cups_target.h"
 #include "platform/host/port_sink.h"
 #include "platform/host/port_table.h"
 
 namespace qb {
 
-enum class OpenKind : uint8_t { PrinterDevice, Socket, CaptureFile, Serial, DataFile };
+enum class OpenKind : uint8_t { PrinterDevice, Socket, CaptureFile, CupsQueue, Serial, DataFile };
 
 // An open target: its writer and how it is finished.
 struct OpenTarget {
+  // Puts a serial line's settings back when the target was never finished.
+  ~OpenTarget();
   OpenKind kind;
+  std::unique_ptr<CupsJob> cups;  // a CUPS queue: the job the sink writes into
   std::unique_ptr<PortSink> sink;
+  SerialSettings serial;  // a serial line: the settings a send puts on it
+  bool lineSet = false;   // the settings are on the line, and savedLine holds the old ones
+  termios savedLine{};
 };
 
 // Printer status bits (as the printer BIOS reports them).
@@ -26,17 +35,27 @@ inline constexpr uint8_t kStatusSelected = 0x10;
 inline constexpr uint8_t kStatusIoError = 0x08;
 inline constexpr uint8_t kStatusTimeOut = 0x01;
 
-// Opens a parallel-port target; on failure returns null and sets *status to
-// the busy status that stands for the reason.
+// Opens a parallel-port target; on failure returns null, sets *status to the
+// busy status that stands for the reason and, when why is given, the reason in words.
 std::unique_ptr<OpenTarget> OpenPrinterTarget(const PortTarget& t, const PortLimits& limits,
-                                              PortCounters& counters, uint8_t* status);
-// Opens a serial line in raw mode with its speed, format and flow control; null on failure.
+                                              PortCounters& counters, uint8_t* status,
+                                              std::string* why = nullptr);
+// Opens a serial line as it is, without touching its settings (so that asking
+// whether it is ready changes nothing); null on failure, with the reason in why.
 std::unique_ptr<OpenTarget> OpenSerialTarget(const PortTarget& t, const PortLimits& limits,
-                                             PortCounters& counters);
+                                             PortCounters& counters, std::string* why = nullptr);
+// Readies an open target for the bytes of a send: a serial line is put into
+// raw mode with the table's speed, format and flow control, its old settings
+// kept to be put back when it is finished. False when the line refused them.
+bool PrepareToSend(OpenTarget& target);
+// Why a file target could not be opened for appending now, or empty when it
+// can; nothing is created or written.
+std::string CaptureFileProblem(const std::string& path);
 // Creates (or empties) a regular data file at a resolved path; null on failure.
 std::unique_ptr<OpenTarget> CreateDataFile(const std::string& path, const PortLimits& limits,
                                            PortCounters& counters);
-// Delivers what is buffered and closes the target; false when the bytes did not all arrive.
+// Delivers what is buffered, puts a serial line's settings back and closes the
+// target; false when the bytes did not all arrive.
 bool FinishTarget(OpenTarget& target);
 // 0xFF when the target can take bytes now, else 0x00.
 uint8_t TargetOutputStatus(OpenTarget& target);

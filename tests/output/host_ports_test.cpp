@@ -135,11 +135,20 @@ TEST(HostSerial, PseudoTerminalLineGetsTheBytesUnchanged) {
   EXPECT_EQ(pty.Drain(), bytes);
 }
 
-// The line as the table sets it, whatever another program left behind on it
-// (mark parity, odd parity, two stop bits, hardware and XON/XOFF flow, IXANY).
-// A pseudo-terminal always holds 8 bits without parity, so the character size
-// and the parity enable bit cannot be seen here; every other bit can.
-TEST(HostSerial, TableSettingsReplaceWhatTheLineHeld) {
+// True when two line settings are the same in every flag, speed and control character.
+bool SameLine(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && cfgetospeed(&a) == cfgetospeed(&b) &&
+         cfgetispeed(&a) == cfgetispeed(&b) && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// While a send writes, the line has the table's settings, whatever another
+// program left behind on it (mark parity, odd parity, two stop bits, hardware
+// and XON/XOFF flow, IXANY); asking whether the line is ready changes nothing,
+// and the old settings are back once the send has closed it. A pseudo-terminal
+// always holds 8 bits without parity, so the character size and the parity
+// enable bit cannot be seen here; every other bit can.
+TEST(HostSerial, TableSettingsHoldOnlyWhileASendWrites) {
   struct Case {
     const char* options;
     speed_t speed;
@@ -161,15 +170,31 @@ TEST(HostSerial, TableSettingsReplaceWhatTheLineHeld) {
     odd.c_iflag |= IXON | IXOFF | IXANY;
     cfsetospeed(&odd, B4800);
     ASSERT_EQ(tcsetattr(fd, TCSANOW, &odd), 0);
+    termios before{};  // what the line holds of those settings
+    ASSERT_EQ(tcgetattr(fd, &before), 0);
 
     HostPorts ports(TableOf("COM1 = " + pty.path() + " " + c.options + "\n"), kQuick);
-    uint16_t h = ports.OpenDevice("COM1");
-    ASSERT_NE(h, 0) << c.options;
-    termios t{};
-    ASSERT_EQ(tcgetattr(fd, &t), 0);
-    EXPECT_TRUE(ports.Close(h));
-    close(fd);
     SCOPED_TRACE(c.options);
+    termios t{};
+    // The probe of the interface cycle: open, ask, close.
+    uint16_t h = ports.OpenDevice("COM1");
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(ports.OutputStatus(h), 0xFF);
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    EXPECT_TRUE(SameLine(t, before)) << "settings changed by opening for a probe";
+    EXPECT_TRUE(ports.Close(h));
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    EXPECT_TRUE(SameLine(t, before)) << "settings changed by a probe";
+    // A send.
+    h = ports.OpenDevice("COM1");
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(ports.Write(h, reinterpret_cast<const uint8_t*>("x"), 1), 1);
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    termios after{};
+    EXPECT_TRUE(ports.Close(h));
+    ASSERT_EQ(tcgetattr(fd, &after), 0);
+    EXPECT_TRUE(SameLine(after, before)) << "old settings not put back after the send";
+    close(fd);
     EXPECT_EQ(cfgetospeed(&t), c.speed);
     EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
     EXPECT_EQ(t.c_cflag & CMSPAR, 0u);

@@ -1,0 +1,19 @@
+// The program's own terminal and the system console, which must never be
+// driven as a serial printer port.
+#pragma once
+
+#include <string>
+
+namespace qb {
+
+// What a device path is to this program: nothing special, its own terminal,
+// or the system console.
+enum class TerminalRole { None, OwnTerminal, Console };
+
+// The role of path: /dev/tty and the terminals of standard input, output and
+// error are our own; /dev/console and the devices the kernel lists in
+// /sys/class/tty/console/active are the console. Compared by name and, where
+// the path exists, by device number (so links to them are caught too).
+TerminalRole RoleOfTerminal(const std::string& path);
+
+}  // namespace qb
