@@ -12,6 +12,7 @@
 #include "platform/host/host_console.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_ports.h"
+#include "platform/host/port_listing.h"
 #include "platform/host/port_table.h"
 #include "platform/host/stale_temporaries.h"
 
@@ -26,6 +27,18 @@ namespace {
 // True for an option the programs know.
 bool IsOption(const char* arg, const char* a, const char* b = nullptr) {
   return std::strcmp(arg, a) == 0 || (b != nullptr && std::strcmp(arg, b) == 0);
+}
+
+// --ports: what each port name stands for and its state now, before the terminal is touched.
+int PrintPorts(const ProgramRules& rules) {
+  PortTable table;
+  std::string error;
+  if (!LoadPortTable(table, error)) {
+    std::fprintf(stderr, "%s: %s\n", rules.commandName, error.c_str());
+    return 1;
+  }
+  std::fputs(ListPorts(table).c_str(), stdout);
+  return 0;
 }
 
 }  // namespace
@@ -43,6 +56,7 @@ int HostEntry(int argc, char** argv, const ProgramRules& rules) {
       std::fputs(HelpText(rules).c_str(), stdout);
       return 0;
     }
+    if (IsOption(arg, "--ports")) return PrintPorts(rules);
     if (IsOption(arg, "--version")) {
       std::printf("%s (Quillarbridge) %s\n", name, QB_VERSION);
       return 0;

@@ -138,6 +138,8 @@ version=$("$bin/bootdesk" --version </dev/null)
 [[ $version == "bootdesk (Quillarbridge) "* ]] || fail "--version printed: $version"
 "$bin/livedsk" --help </dev/null | grep -q "^Usage: livedsk" || fail "--help shows no usage"
 "$bin/bootdesk" -h </dev/null | grep -q "Exit status" || fail "-h does not list the exit statuses"
+XDG_CONFIG_HOME="$tmp/config" "$bin/livedsk" --ports </dev/null | grep -q "^LPT1  file:.*ready" ||
+  fail "--ports does not list LPT1 as a ready capture file"
 rc=0
 "$bin/bootdesk" --bogus </dev/null >"$tmp/out" 2>"$tmp/err" || rc=$?
 [ "$rc" -eq 2 ] || fail "an unknown argument gave status $rc, not 2"
