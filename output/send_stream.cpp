@@ -23,8 +23,10 @@ bool SendCommandStream(OutputTarget& out, PortServices& ports, const StreamSourc
   if (out.PortHandle == 0) return false;
   bool isFile = out.InterfaceKind == InterfaceDataFile;
   if (out.InterfaceKind != InterfaceLpt && OutputReady(out, ports) == 0x00) {
+    // The data file is dropped before the close, which would otherwise keep it.
+    if (isFile) ports.RemoveFile(out.DataFilePath);
     CloseOutput(out, ports);
-    return FailSend(out, ports, isFile);
+    return false;
   }
   BuildCommandStream(src.image, src.modeName, src.kind, src.lastItemIndex,
                      [&](std::span<const uint8_t> piece) {

@@ -150,9 +150,12 @@ bool HostPorts::Close(uint16_t handle) {
 }
 
 void HostPorts::RemoveFile(const char* path) {
+  // A data file is written beside its name and replaces it only when whole,
+  // so there is never an incomplete file under the name: a data file still
+  // open is dropped at its close, and an old file of that name stays.
   std::string real = ResolveDataPath(path ? path : "");
-  struct stat st;
-  if (!real.empty() && lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(real.c_str());
+  for (auto& [handle, target] : handles_)
+    if (target->kind == OpenKind::DataFile && target->finalPath == real) target->abandoned = true;
 }
 
 // No resident program answers on Linux: AX comes back unchanged.

@@ -8,6 +8,7 @@
 #include <linux/lp.h>
 #include <linux/sockios.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/atomic_replace.h"
 #include "platform/host/tcp_connect.h"
 
 namespace qb {
@@ -302,6 +304,8 @@ std::unique_ptr<OpenTarget> OpenSerialTarget(const PortTarget& t, const PortLimi
 
 OpenTarget::~OpenTarget() {
   if (lineSet && sink) tcsetattr(sink->fd(), TCSANOW, &savedLine);
+  // A data file never finished is never left behind.
+  if (!tempPath.empty()) unlink(tempPath.c_str());
 }
 
 bool PrepareToSend(OpenTarget& target) {
@@ -335,20 +339,31 @@ std::string CaptureFileProblem(const std::string& path) {
 
 std::unique_ptr<OpenTarget> CreateDataFile(const std::string& path, const PortLimits& limits,
                                            PortCounters& counters) {
-  int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+  // Only a regular file (or nothing) may stand under the name.
+  struct stat old;
+  bool exists = lstat(path.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) return nullptr;
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string temp = dir + "/" + kTemporaryPrefix + "XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return nullptr;
-  }
-  return Wrap(OpenKind::DataFile, fd, false, limits, counters);
+  // Held while it is written, so that a start of the programs does not take it for stale.
+  flock(fd, LOCK_EX | LOCK_NB);
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, exists ? (old.st_mode & 07777) : (0666 & ~mask));
+  auto target = Wrap(OpenKind::DataFile, fd, false, limits, counters);
+  target->finalPath = path;
+  target->tempPath = temp;
+  return target;
 }
 
 bool FinishTarget(OpenTarget& target) {
   PortSink& sink = *target.sink;
-  bool ok = sink.Flush();
+  bool ok = !target.abandoned && sink.Flush();
+  // A data file must be on the disk before it replaces the old one.
+  if (ok && target.kind == OpenKind::DataFile) ok = fsync(sink.fd()) == 0;
   if (ok && target.kind == OpenKind::Socket) ok = FinishSocket(sink);
   if (ok && target.kind == OpenKind::CupsQueue) ok = target.cups->Finish();
   if (ok && target.kind == OpenKind::Serial) ok = DrainSerial(sink);
@@ -359,6 +374,11 @@ bool FinishTarget(OpenTarget& target) {
   }
   target.lineSet = false;
   if (!sink.CloseFd()) ok = false;
+  if (!target.tempPath.empty()) {
+    if (ok && rename(target.tempPath.c_str(), target.finalPath.c_str()) != 0) ok = false;
+    if (!ok) unlink(target.tempPath.c_str());
+    target.tempPath.clear();
+  }
   return ok;
 }
 

@@ -26,6 +26,11 @@ struct OpenTarget {
   SerialSettings serial;  // a serial line: the settings a send puts on it
   bool lineSet = false;   // the settings are on the line, and savedLine holds the old ones
   termios savedLine{};
+  // A data file is written beside its final name and renamed over it only
+  // when complete, so an old file of that name stays until then.
+  std::string finalPath;   // the data file's name
+  std::string tempPath;    // the file being written; empty once renamed or removed
+  bool abandoned = false;  // the send failed: the file is dropped at the finish
 };
 
 // Printer status bits (as the printer BIOS reports them).
@@ -51,7 +56,8 @@ bool PrepareToSend(OpenTarget& target);
 // Why a file target could not be opened for appending now, or empty when it
 // can; nothing is created or written.
 std::string CaptureFileProblem(const std::string& path);
-// Creates (or empties) a regular data file at a resolved path; null on failure.
+// Starts a data file at a resolved path: a new file beside it that replaces
+// it when finished whole; null when the path is no regular file's place.
 std::unique_ptr<OpenTarget> CreateDataFile(const std::string& path, const PortLimits& limits,
                                            PortCounters& counters);
 // Delivers what is buffered, puts a serial line's settings back and closes the

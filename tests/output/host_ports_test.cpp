@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -263,8 +265,36 @@ TEST_F(InTempDir, DataFilesAreCreatedInTheCurrentDirectoryMatchingCase) {
   std::strcpy(out.DataFilePath, "NEW._PR");
   EXPECT_TRUE(Send(out, ports, ""));
   EXPECT_TRUE(std::filesystem::exists("NEW._PR"));
+  // A complete data file is never removed.
   ports.RemoveFile("new._pr");
+  EXPECT_TRUE(std::filesystem::exists("NEW._PR"));
+}
+
+// A data file that cannot be written whole (the disk is full) fails the
+// send, leaves an old file of that name as it was, a new name absent, and
+// no temporary file behind.
+TEST_F(InTempDir, DataFileNotWrittenWholeLeavesTheOldOne) {
+  dir_.Write("KEEP._PR", std::string("old contents"));
+  HostPorts ports(PortTable{}, kQuick);
+  OutputTarget out;
+  out.InterfaceKind = InterfaceDataFile;
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::strcpy(out.DataFilePath, "KEEP._PR");
+  bool kept = Send(out, ports, Stream(5000));
+  std::strcpy(out.DataFilePath, "NEW._PR");
+  bool fresh = Send(out, ports, Stream(5000));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_FALSE(kept);
+  EXPECT_FALSE(fresh);
+  EXPECT_EQ(ReadAll("KEEP._PR"), "old contents");
   EXPECT_FALSE(std::filesystem::exists("NEW._PR"));
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().rfind(".qb-save-", 0), std::string::npos) << e.path();
 }
 
 TEST_F(InTempDir, DataFilePathsOutsideTheDirectoryOrOnDevicesAreRefused) {
