@@ -14,7 +14,7 @@
 #include "model/model_file.h"
 #include "platform/host/host_files.h"
 #include "tests/model/fixture.h"
-#include "tests/model/mem_files.h"
+#include "tests/support/mem_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "model/catalogue.h"
 #include "model/model_file.h"
 #include "tests/model/fixture.h"
-#include "tests/model/mem_files.h"
+#include "tests/support/mem_files.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "output/command_stream.h"
 #include "platform/fake/fake_console.h"
 #include "platform/fake/fake_ports.h"
-#include "tests/model/mem_files.h"
+#include "tests/support/mem_files.h"
 #include "tests/output/model_image.h"
 #include "tests/support/rules_of.h"
 

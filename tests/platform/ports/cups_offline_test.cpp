@@ -6,7 +6,7 @@
 
 #include "platform/host/host_ports.h"
 #include "platform/host/port_listing.h"
-#include "tests/output/peers.h"
+#include "tests/support/peers.h"
 
 namespace qb {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <filesystem>
 
-#include "tests/output/peers.h"
+#include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
 
 namespace qb {

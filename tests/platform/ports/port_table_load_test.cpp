@@ -11,7 +11,7 @@
 
 #include "platform/host/own_terminals.h"
 #include "platform/host/port_table.h"
-#include "tests/output/peers.h"
+#include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
 
 namespace qb {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "screens_fixture.h"
+#include "tests/support/screens_fixture.h"
 
 using namespace qb;
 using qbs::Rig;

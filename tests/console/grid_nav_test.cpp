@@ -9,7 +9,7 @@
 
 #include "console/terminal.h"
 #include "model/model_file.h"
-#include "tests/nav/nav_fixture.h"
+#include "tests/console/nav_fixture.h"
 
 namespace qb::test {
 namespace {

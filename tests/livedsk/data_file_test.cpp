@@ -17,7 +17,7 @@
 #include "model/name_field.h"
 #include "output/command_stream.h"
 #include "output/interface_cycle.h"
-#include "screens_fixture.h"
+#include "tests/support/screens_fixture.h"
 
 using namespace qb;
 using qbs::Rig;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/legend.h"
-#include "screens_fixture.h"
+#include "tests/support/screens_fixture.h"
 
 using namespace qb;
 using qbs::G;

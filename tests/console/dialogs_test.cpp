@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/terminal.h"
-#include "screens_fixture.h"
+#include "tests/support/screens_fixture.h"
 #include "tests/support/rules_of.h"
 
 using namespace qb;

@@ -10,7 +10,7 @@
 #include "console/dialogs.h"
 #include "console/terminal.h"
 #include "model/catalogue.h"
-#include "screens_fixture.h"
+#include "tests/support/screens_fixture.h"
 #include "tests/support/rules_of.h"
 
 using namespace qb;

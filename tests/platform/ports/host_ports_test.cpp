@@ -17,7 +17,7 @@
 #include <fstream>
 
 #include "output/output_target.h"
-#include "tests/output/peers.h"
+#include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
 
 namespace qb {

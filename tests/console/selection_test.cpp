@@ -9,7 +9,7 @@
 
 #include "console/terminal.h"
 #include "model/catalogue.h"
-#include "screens_fixture.h"
+#include "tests/support/screens_fixture.h"
 
 using namespace qb;
 using qbs::G;

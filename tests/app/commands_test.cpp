@@ -15,7 +15,7 @@
 #include "model/catalogue.h"
 #include "model/name_field.h"
 #include "output/command_stream.h"
-#include "screens_fixture.h"
+#include "tests/support/screens_fixture.h"
 
 using namespace qb;
 using qbs::Rig;

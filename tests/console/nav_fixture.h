@@ -12,7 +12,7 @@
 
 #include "console/program.h"
 #include "platform/fake/fake_console.h"
-#include "tests/model/mem_files.h"
+#include "tests/support/mem_files.h"
 #include "tests/support/model_builder.h"
 #include "tests/support/null_services.h"
 
