@@ -8,6 +8,7 @@
 #include "bootdesk/run.h"
 #include "platform/host/host_console.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_locale.h"
 #include "platform/host/host_ports.h"
 #include "platform/host/port_table.h"
 
@@ -37,7 +38,7 @@ void PrintHelp(ProgramKind kind) {
       "\n"
       "Ports: $XDG_CONFIG_HOME/quillarbridge/ports (default ~/.config/quillarbridge/ports),\n"
       "else /etc/quillarbridge/ports, else the printer and serial devices found.\n"
-      "The terminal must be at least 80 x 25.\n",
+      "The terminal must be at least 80 x 24.\n",
       name, name, live ? "settings" : "start-up settings", live ? "*.STE" : "*.STA and *.GAP",
       live ? "LIVEDSK.DEF" : "BOOTDESK.DEF");
 }
@@ -59,8 +60,12 @@ int HostEntry(int argc, char** argv, ProgramKind kind) {
       std::printf("%s (Quillarbridge) %s\n", CommandName(kind), QB_VERSION);
     return 0;
   }
-  PortTable table;
   std::string error;
+  if (!PrepareLocale(error)) {
+    std::fprintf(stderr, "%s: %s\n", CommandName(kind), error.c_str());
+    return 1;
+  }
+  PortTable table;
   if (!LoadPortTable(table, error)) {
     std::fprintf(stderr, "%s: %s\n", CommandName(kind), error.c_str());
     return 1;

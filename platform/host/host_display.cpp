@@ -2,11 +2,15 @@
 #include "platform/host/host_display.h"
 
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <term.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
+#include "platform/host/host_plain.h"
+#include "platform/host/host_wake.h"
 #include "platform/textmode/cell_glyph.h"
 
 namespace qb {
@@ -55,9 +59,11 @@ HostDisplay::~HostDisplay() {
   Stop();
 }
 
-// newterm on the streams, colours, keypad, no echo, 25 ms Esc delay.
+// newterm on the streams, colours, keypad, no echo, 25 ms Esc delay. The
+// wake signals come first so that ncurses keeps its own resize handler out.
 bool HostDisplay::Start(FILE* out, FILE* in) {
   if (screen_) return true;
+  InstallWakeSignals();
   screen_ = newterm(nullptr, out, in);
   if (!screen_) return false;
   set_term(screen_);
@@ -76,8 +82,10 @@ bool HostDisplay::Start(FILE* out, FILE* in) {
     start_color();
     colours16_ = COLORS >= 16;
   }
+  // UTF-8 and the GB codesets all hold the box-drawing characters.
   const char* codeset = nl_langinfo(CODESET);
-  unicodeBoxes_ = codeset && std::strcmp(codeset, "UTF-8") == 0;
+  unicodeBoxes_ = codeset && (std::strcmp(codeset, "UTF-8") == 0 || IsGbEncoding(codeset));
+  outFd_ = fileno(out);
   pairs_.fill(0);
   nextPair_ = 1;
   valid_ = false;
@@ -97,6 +105,37 @@ void HostDisplay::Stop() {
 
 void HostDisplay::Invalidate() {
   valid_ = false;
+}
+
+// The window size from the terminal itself, since our SIGWINCH handler
+// stands in for ncurses' own.
+void HostDisplay::Resize() {
+  if (!screen_) return;
+  set_term(screen_);
+  winsize size{};
+  if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resize_term(size.ws_row, size.ws_col);
+  Invalidate();
+}
+
+// reset_prog_mode puts back the modes ncurses set (raw or cbreak, no echo);
+// the shell may have left the normal screen, keypad off and the cursor shown.
+void HostDisplay::Resume() {
+  if (!screen_) return;
+  set_term(screen_);
+  reset_prog_mode();
+  std::string modes = Cap("smcup") + Cap("smkx");
+  if (!modes.empty()) putp(modes.c_str());
+  // curs_set sends nothing when asked for the state it believes in: move it
+  // away and back so that the terminal hears the state again.
+  int shown = curs_set(1);
+  curs_set(shown == ERR ? 0 : shown);
+  clearok(curscr, TRUE);
+  Resize();
+}
+
+bool HostDisplay::HasAlternateScreen() const {
+  return !Cap("smcup").empty() && !Cap("rmcup").empty();
 }
 
 void HostDisplay::Bell() {
@@ -185,40 +224,68 @@ void HostDisplay::PaintCell(const TextScreen& screen, int x, int y) {
   }
 }
 
-// Paints every cell that changed, or whose neighbour changed (a wide
-// character may have appeared or gone beside it).
+// Paints the rows' dirty spans (everything after an invalidation); rows the
+// terminal does not have are left out.
 void HostDisplay::PaintCells(const TextScreen& screen) {
-  bool changed[kScreenRows][kScreenColumns];
-  for (int y = 0; y < kScreenRows; ++y)
-    for (int x = 0; x < kScreenColumns; ++x)
-      changed[y][x] = !valid_ || !SameCell(shadow_[y][x], screen.At(x, y));
-  for (int y = 0; y < kScreenRows; ++y) {
-    for (int x = 0; x < kScreenColumns; ++x) {
-      bool dirty = changed[y][x] || (x > 0 && changed[y][x - 1]) ||
-                   (x + 1 < kScreenColumns && changed[y][x + 1]);
-      if (dirty) PaintCell(screen, x, y);
-    }
+  int rows = std::min(kScreenRows, LINES);
+  for (int y = 0; y < rows; ++y) {
+    int first = valid_ ? screen.DirtyFirst(y) : 0;
+    int last = valid_ ? screen.DirtyLast(y) : kScreenColumns - 1;
+    if (first <= last) PaintSpan(screen, y, first, last);
   }
-  for (int y = 0; y < kScreenRows; ++y)
-    for (int x = 0; x < kScreenColumns; ++x) shadow_[y][x] = screen.At(x, y);
   valid_ = true;
 }
 
-// The notice shown while the terminal is smaller than the screen.
+// Paints every cell of the span that changed, and its neighbours (a wide
+// character may have appeared or gone beside it); then the shadow follows.
+void HostDisplay::PaintSpan(const TextScreen& screen, int y, int first, int last) {
+  bool changed[kScreenColumns + 2] = {};  // column x at index x + 1
+  bool any = false;
+  for (int x = first; x <= last; ++x) {
+    changed[x + 1] = !valid_ || !SameCell(shadow_[y][x], screen.At(x, y));
+    any = any || changed[x + 1];
+  }
+  if (!any) return;
+  int from = std::max(0, first - 1), to = std::min(kScreenColumns - 1, last + 1);
+  for (int x = from; x <= to; ++x)
+    if (changed[x] || changed[x + 1] || changed[x + 2]) PaintCell(screen, x, y);
+  for (int x = first; x <= last; ++x) shadow_[y][x] = screen.At(x, y);
+}
+
+// The notice shown while the terminal is smaller than the screens need.
 void HostDisplay::ShowTooSmall() {
   werase(stdscr_);
-  mvwprintw(stdscr_, 0, 0, "Terminal too small: %d x %d.", COLS, LINES);
-  mvwprintw(stdscr_, 1, 0, "Please make it at least %d x %d.", kScreenColumns, kScreenRows);
+  wchar_t line[160];
+  std::swprintf(line, 160, L"终端窗口太小（%d × %d），至少需要 %d × %d。", COLS, LINES,
+                kMinTerminalColumns, kMinTerminalRows);
+  mvwaddwstr(stdscr_, 0, 0, line);
+  std::swprintf(line, 160, L"Terminal too small: %d x %d. Please make it at least %d x %d.", COLS,
+                LINES, kMinTerminalColumns, kMinTerminalRows);
+  mvwaddwstr(stdscr_, std::min(2, LINES - 1), 0, line);
+  leaveok(stdscr_, TRUE);
   curs_set(0);
   tooSmall_ = true;
   valid_ = false;
+}
+
+// The cursor where the screen has it, or hidden and left wherever the last
+// paint put it (no move is sent for a cursor nobody sees).
+void HostDisplay::PlaceCursor(const TextScreen& screen) {
+  bool visible = screen.CursorVisible() && screen.cursorY < LINES;
+  leaveok(stdscr_, visible ? FALSE : TRUE);
+  if (visible) {
+    curs_set(1);
+    wmove(stdscr_, screen.cursorY, screen.cursorX);
+  } else {
+    curs_set(0);
+  }
 }
 
 // Brings the terminal up to date with the screen.
 void HostDisplay::Paint(const TextScreen& screen) {
   if (!screen_) return;
   set_term(screen_);
-  if (COLS < kScreenColumns || LINES < kScreenRows) {
+  if (COLS < kMinTerminalColumns || LINES < kMinTerminalRows) {
     ShowTooSmall();
     wrefresh(stdscr_);
     return;
@@ -230,12 +297,7 @@ void HostDisplay::Paint(const TextScreen& screen) {
     valid_ = false;
   }
   PaintCells(screen);
-  if (screen.CursorVisible()) {
-    curs_set(1);
-    wmove(stdscr_, screen.cursorY, screen.cursorX);
-  } else {
-    curs_set(0);
-  }
+  PlaceCursor(screen);
   wrefresh(stdscr_);
 }
 
