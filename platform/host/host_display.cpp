@@ -4,8 +4,10 @@
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 
@@ -28,6 +30,17 @@ std::string Cap(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   return s;
+}
+
+// Writes all bytes to a descriptor, retrying after interruptions.
+void WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
 }
 
 // True when two cells would be painted alike.
@@ -124,8 +137,9 @@ void HostDisplay::Resume() {
   if (!screen_) return;
   set_term(screen_);
   reset_prog_mode();
-  std::string modes = Cap("smcup") + Cap("smkx");
-  if (!modes.empty()) putp(modes.c_str());
+  // Written straight to the terminal: putp would leave them in stdio's
+  // buffer, to come out at some later flush (after the end of the full screen).
+  WriteAll(outFd_, Cap("smcup") + Cap("smkx"));
   // curs_set sends nothing when asked for the state it believes in: move it
   // away and back so that the terminal hears the state again.
   int shown = curs_set(1);
