@@ -1,17 +1,14 @@
 // Painting the text-mode screen on the terminal with ncursesw.
 #include "platform/host/host_display.h"
 
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cwchar>
 
-#include "platform/host/host_plain.h"
 #include "platform/host/host_wake.h"
 #include "platform/textmode/cell_glyph.h"
 
@@ -48,21 +45,53 @@ bool SameCell(const TextCell& a, const TextCell& b) {
   return a.ch == b.ch && a.attr == b.attr && a.show == b.show;
 }
 
-// The wide line-drawing character for a double-line box byte.
-const cchar_t* WideBox(uint8_t ch) {
-  switch (ch) {
-    case 0xC9:
-      return WACS_D_ULCORNER;
-    case 0xBB:
-      return WACS_D_URCORNER;
-    case 0xC8:
-      return WACS_D_LLCORNER;
-    case 0xBC:
-      return WACS_D_LRCORNER;
-    case 0xBA:
-      return WACS_D_VLINE;
-    default:
+// The terminal's own line drawing for a box or block glyph, for locales in
+// which that glyph is not one column wide (the GB codesets make them two);
+// nullptr for other glyphs.
+const cchar_t* LineDrawing(char32_t code) {
+  switch (code) {
+    case U'\u2550':
       return WACS_D_HLINE;
+    case U'\u2551':
+      return WACS_D_VLINE;
+    case U'\u2554':
+      return WACS_D_ULCORNER;
+    case U'\u2557':
+      return WACS_D_URCORNER;
+    case U'\u255A':
+      return WACS_D_LLCORNER;
+    case U'\u255D':
+      return WACS_D_LRCORNER;
+    case U'\u2500':
+      return WACS_HLINE;
+    case U'\u2502':
+      return WACS_VLINE;
+    case U'\u250C':
+      return WACS_ULCORNER;
+    case U'\u2510':
+      return WACS_URCORNER;
+    case U'\u2514':
+      return WACS_LLCORNER;
+    case U'\u2518':
+      return WACS_LRCORNER;
+    case U'\u251C':
+      return WACS_LTEE;
+    case U'\u2524':
+      return WACS_RTEE;
+    case U'\u252C':
+      return WACS_TTEE;
+    case U'\u2534':
+      return WACS_BTEE;
+    case U'\u253C':
+      return WACS_PLUS;
+    case U'\u2591':
+    case U'\u2592':
+    case U'\u2593':
+      return WACS_CKBOARD;
+    case U'\u2588':
+      return WACS_BLOCK;
+    default:
+      return nullptr;
   }
 }
 
@@ -95,9 +124,6 @@ bool HostDisplay::Start(FILE* out, FILE* in) {
     start_color();
     colours16_ = COLORS >= 16;
   }
-  // UTF-8 and the GB codesets all hold the box-drawing characters.
-  const char* codeset = nl_langinfo(CODESET);
-  unicodeBoxes_ = codeset && (std::strcmp(codeset, "UTF-8") == 0 || IsGbEncoding(codeset));
   outFd_ = fileno(out);
   pairs_.fill(0);
   nextPair_ = 1;
@@ -218,12 +244,19 @@ void HostDisplay::PaintCell(const TextScreen& screen, int x, int y) {
   attr_t a = AttrsFor(screen.At(x, y).attr, &pair);
   cchar_t cc;
   wchar_t text[2] = {static_cast<wchar_t>(g.code), 0};
-  if (g.box && !unicodeBoxes_) {
-    wchar_t box[CCHARW_MAX + 1] = {};
-    attr_t ignored = 0;
+  // A one-cell glyph must take one column: where the locale makes it wider
+  // (or cannot show it), line drawing or "?" stands in.
+  const cchar_t* drawing = nullptr;
+  if (g.width == 1 && g.code >= 0x80 && wcwidth(text[0]) != 1) {
+    drawing = LineDrawing(g.code);
+    if (!drawing) text[0] = L'?';
+  }
+  if (drawing) {
+    wchar_t drawn[CCHARW_MAX + 1] = {};
+    attr_t drawnAttrs = 0;
     short ignoredPair = 0;
-    getcchar(WideBox(screen.At(x, y).ch), box, &ignored, &ignoredPair, nullptr);
-    setcchar(&cc, box, a, pair, nullptr);
+    getcchar(drawing, drawn, &drawnAttrs, &ignoredPair, nullptr);
+    setcchar(&cc, drawn, a | (drawnAttrs & A_ALTCHARSET), pair, nullptr);
   } else {
     setcchar(&cc, text, a, pair, nullptr);
   }

@@ -71,7 +71,6 @@ class HostDisplay {
   bool valid_ = false;     // the terminal shows what shadow_ holds
   bool tooSmall_ = false;  // the size notice is on the terminal
   bool colours16_ = false;
-  bool unicodeBoxes_ = true;
   int outFd_ = -1;
   int nextPair_ = 1;
   std::array<short, 256> pairs_{};

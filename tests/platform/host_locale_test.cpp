@@ -87,7 +87,7 @@ std::string PlainText(const std::string& gb) {
   return out;
 }
 
-TEST(Locale, AGbkLocaleGetsTheGb2312BytesAsTheyAreOnTheShellAndOnTheScreen) {
+TEST(Locale, AGbkLocaleGetsTheGb2312BytesAsTheyAreAndLinesOneColumnWide) {
   ASSERT_TRUE(qbtest::MakeTestLocales()) << "localedef could not make the test locales";
   ASSERT_NE(std::setlocale(LC_ALL, "zh_CN.GBK"), nullptr);
   const std::string gb = "OK \xD6\xD0\xCE\xC4\n";  // 中文
@@ -100,12 +100,17 @@ TEST(Locale, AGbkLocaleGetsTheGb2312BytesAsTheyAreOnTheShellAndOnTheScreen) {
   ASSERT_TRUE(display.Start(pty.Out(), pty.In()));
   TextScreen screen;
   AnsiParser parser(screen);
-  const std::string text = "\x1b[3;10H\xD6\xD0\xCE\xC4!";
+  // A separator (one cell per byte) and Chinese text after it on the same row.
+  const std::string text = "\x1b[3;1H" + std::string(10, '\xCD') + "\xD6\xD0\xCE\xC4!";
   parser.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   display.Paint(screen);
   std::string bytes = pty.Drain();
   EXPECT_NE(bytes.find("\xD6\xD0\xCE\xC4!"), std::string::npos) << testing::PrintToString(bytes);
   EXPECT_EQ(bytes.find("\xE4\xB8\xAD"), std::string::npos) << "no UTF-8 in a GBK locale";
+  // GBK's own double line is two columns wide: the separator is the
+  // terminal's line drawing, one column per cell, so the text stays at column 11.
+  EXPECT_NE(bytes.find("\x1b(0"), std::string::npos) << testing::PrintToString(bytes);
+  EXPECT_EQ(bytes.find("\xA8\x54"), std::string::npos) << "GBK's two-column double line";
   display.Stop();
   std::setlocale(LC_ALL, "C");
 }
