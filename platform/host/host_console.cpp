@@ -47,7 +47,7 @@ HostConsole::HostConsole() : breakVector_(kDefaultBreakVector) {
 // Leaves the terminal as it was and the shell prompt on a line of its own.
 HostConsole::~HostConsole() {
   if (fullScreen_) EndFullScreen();
-  if (endedFullScreen_ && plain_->NeedsLineEnd()) WriteAll(STDOUT_FILENO, "\n");
+  if (plain_->NeedsLineEnd()) WriteAll(STDOUT_FILENO, "\n");
 }
 
 // Full screen: into the console stand-in. Otherwise converted to the shell.
@@ -229,7 +229,6 @@ void HostConsole::EndFullScreen() {
   if (haveSavedModes_) tcsetattr(STDOUT_FILENO, TCSAFLUSH, &savedModes_);
   WriteAll(STDOUT_FILENO, clear);
   fullScreen_ = false;
-  endedFullScreen_ = true;
 }
 
 }  // namespace qb

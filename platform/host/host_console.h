@@ -65,7 +65,6 @@ class HostConsole : public ConsoleServices {
   termios savedModes_{};
   bool haveSavedModes_ = false;
   bool fullScreen_ = false;
-  bool endedFullScreen_ = false;
   uint64_t bellsShown_ = 0;
   uint16_t equipment_ = 0;
   uint32_t breakVector_;

@@ -1,6 +1,9 @@
-// Why the terminal cannot be driven: the host console's one-line reason when
-// its installation check fails, checked in a child process whose standard
-// input and output are a pseudo-terminal or not.
+// The host console in a child process whose standard input and output are a
+// pseudo-terminal or not: why the terminal cannot be driven (a one-line
+// reason when the installation check fails), and texts on the shell ending
+// with a line end.
+#include "platform/host/host_console.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -9,8 +12,6 @@
 
 #include <cstdlib>
 #include <string>
-
-#include "platform/host/host_console.h"
 
 namespace qb {
 namespace {
@@ -70,6 +71,38 @@ TEST(DriveFailure, SaysWhyTheTerminalCannotBeDriven) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(CheckInChild(c.term, c.inputIsTerminal), c.expected) << (c.term ? c.term : "(unset)");
+}
+
+TEST(ShellText, ATextWrittenWithoutTheFullScreenEndsWithALineEnd) {
+  struct Case {
+    std::string written, shown;
+  } cases[] = {
+      {"\xD4\xDA\xCF\xB5\xCD\xB3", "在系统\n"},  // message 15's start, no line end
+      {"done\r\n", "done\r\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      close(out[0]);
+      dup2(out[1], STDOUT_FILENO);
+      {
+        HostConsole console;
+        console.WriteStdout(reinterpret_cast<const uint8_t*>(c.written.data()), c.written.size());
+      }
+      _exit(0);
+    }
+    close(out[1]);
+    std::string shown;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) shown.append(buffer, n);
+    close(out[0]);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(shown, c.shown) << testing::PrintToString(c.written);
+  }
 }
 
 }  // namespace
