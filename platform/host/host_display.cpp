@@ -16,8 +16,6 @@ namespace qb {
 
 namespace {
 
-constexpr int kEscDelayMs = 25;
-
 // PC colour numbers (blue = 1, red = 4) to curses colours.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -101,8 +99,9 @@ HostDisplay::~HostDisplay() {
   Stop();
 }
 
-// newterm on the streams, colours, keypad, no echo, 25 ms Esc delay. The
-// wake signals come first so that ncurses keeps its own resize handler out.
+// newterm on the streams, colours, keypad transmit mode, no echo (keys are
+// read and timed by the key reader, not by ncurses). The wake signals come
+// first so that ncurses keeps its own resize handler out.
 bool HostDisplay::Start(FILE* out, FILE* in) {
   if (screen_) return true;
   InstallWakeSignals();
@@ -110,7 +109,6 @@ bool HostDisplay::Start(FILE* out, FILE* in) {
   if (!screen_) return false;
   set_term(screen_);
   stdscr_ = stdscr;
-  set_escdelay(kEscDelayMs);
   noecho();
   nonl();
   cbreak();
