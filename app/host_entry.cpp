@@ -11,6 +11,7 @@
 #include "app/run.h"
 #include "platform/host/host_console.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_locale.h"
 #include "platform/host/host_ports.h"
 #include "platform/host/port_listing.h"
 #include "platform/host/port_table.h"
@@ -64,8 +65,13 @@ int HostEntry(int argc, char** argv, const ProgramRules& rules) {
     std::fprintf(stderr, "%s: unknown option '%s'\n%s", name, arg, UsageLine(rules).c_str());
     return 2;
   }
-  PortTable table;
   std::string error;
+  // Before the terminal is touched: a locale that cannot show Chinese is an error.
+  if (!PrepareLocale(error)) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    return 1;
+  }
+  PortTable table;
   if (!LoadPortTable(table, error)) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 1;

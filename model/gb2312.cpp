@@ -1,47 +1,36 @@
-// UTF-8 <-> GB2312 through iconv, and the interned fixed texts.
+// UTF-8 <-> GB2312 through the built-in GB2312 table, and the interned fixed texts.
 #include "model/gb2312.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "platform/textmode/gb2312_table.h"
+#include "platform/textmode/utf8.h"
+
 namespace qb {
 
-namespace {
-
-// Runs one iconv conversion; returns false at the first unconvertible input byte.
-bool Convert(const char* to, const char* from, std::string_view in, std::string& out, size_t* bad) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  out.clear();
-  char* src = const_cast<char*>(in.data());
-  size_t left = in.size();
-  bool ok = true;
-  while (left > 0) {
-    char buf[256];
-    char* dst = buf;
-    size_t room = sizeof buf;
-    size_t r = iconv(cd, &src, &left, &dst, &room);
-    out.append(buf, dst - buf);
-    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      ok = false;
-      if (bad) *bad = static_cast<size_t>(src - in.data());
-      break;
-    }
-  }
-  iconv_close(cd);
-  return ok;
-}
-
-}  // namespace
-
-// UTF-8 to GB2312.
+// UTF-8 to GB2312, character by character; stops at the first character
+// that is malformed or has no GB2312 form.
 bool Utf8ToGb2312(std::string_view utf8, std::string& out, size_t* bad) {
-  return Convert("GB2312", "UTF-8", utf8, out, bad);
+  out.clear();
+  for (size_t i = 0; i < utf8.size();) {
+    size_t length = 0;
+    char32_t c = DecodeUtf8(utf8, i, &length);
+    uint16_t pair = length == 0 || c < 0x80 ? 0 : UnicodeToGb2312(c);
+    if (length == 1) {
+      out += static_cast<char>(c);
+    } else if (pair != 0) {
+      out += static_cast<char>(pair >> 8);
+      out += static_cast<char>(pair & 0xFF);
+    } else {
+      if (bad) *bad = i;
+      return false;
+    }
+    i += length;
+  }
+  return true;
 }
 
 // GB2312 to UTF-8, pair by pair so that stray bytes never stop the conversion.
@@ -54,9 +43,9 @@ std::string Gb2312ToUtf8(std::string_view gb) {
       ++i;
       continue;
     }
-    std::string piece;
-    if (i + 1 < gb.size() && Convert("UTF-8", "GB2312", gb.substr(i, 2), piece, nullptr)) {
-      out += piece;
+    char32_t u = i + 1 < gb.size() ? Gb2312ToUnicode(c, static_cast<unsigned char>(gb[i + 1])) : 0;
+    if (u != 0) {
+      AppendUtf8(out, u);
       i += 2;
     } else {
       out.push_back('?');

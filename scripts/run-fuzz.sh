@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets (model files, model sources, port tables) for a
+# Runs the fuzz targets (model files, model sources, port tables, terminal keys) for a
 # bounded time each over seeded corpora.
 # Usage: scripts/run-fuzz.sh BUILD_DIR SECONDS  (non-zero exit on a crash)
 set -euo pipefail
@@ -42,3 +42,12 @@ mkdir -p "$ports_corpus"
 printf 'LPT1 = /dev/usb/lp0\nLPT2 = socket://printer.lan:9100\nLPT3 = file:/tmp/capture.prn\nCOM1 = /dev/ttyUSB0 9600 8N1 rtscts\n' >"$ports_corpus/table"
 printf '# comment\n\ncom2 = /dev/ttyS1 115200 7E2 xonxoff\nLPT1 = socket://[::1]:9100\n' >"$ports_corpus/table2"
 run fuzz_ports "$quarter" "$ports_corpus"
+
+# Terminal key bytes: the first byte of each seed picks how they are split.
+keys_corpus="$build/fuzz-corpus/keys"
+mkdir -p "$keys_corpus"
+printf '\001\x1b[A\x1bOB\x1b[11~\x1b[24~' >"$keys_corpus/cursor-and-f"
+printf '\003\x1b[[A\x1b[[E\x1b[1~\x1bOF\x1b[8~' >"$keys_corpus/linux-home-end"
+printf '\002\x1b1\x1b\x1bx\x1b[1;5A\x1b[200~y' >"$keys_corpus/alt-and-unknown"
+printf '\005\344\270\255\344y\377\x1b[12\r' >"$keys_corpus/utf8-and-broken"
+run fuzz_keys "$quarter" "$keys_corpus"

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
-#include "platform/host/host_keys.h"
+#include "platform/host/host_locale.h"
 #include "platform/host/host_signals.h"
 
 namespace qb {
@@ -34,10 +34,12 @@ void WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-// Takes the user's locale (numbers stay in the C form) and ignores SIGPIPE.
+// Takes the user's locale as the programs' start settles it (a locale that
+// cannot show Chinese has been refused there; here it only means UTF-8 text)
+// and ignores SIGPIPE.
 HostConsole::HostConsole() : breakVector_(kDefaultBreakVector) {
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  std::string ignored;
+  PrepareLocale(ignored);
   IgnoreBrokenPipes();
   plain_ = std::make_unique<PlainOutput>(STDOUT_FILENO);
 }
@@ -45,7 +47,7 @@ HostConsole::HostConsole() : breakVector_(kDefaultBreakVector) {
 // Leaves the terminal as it was and the shell prompt on a line of its own.
 HostConsole::~HostConsole() {
   if (fullScreen_) EndFullScreen();
-  if (endedFullScreen_ && plain_->NeedsLineEnd()) WriteAll(STDOUT_FILENO, "\n");
+  if (plain_->NeedsLineEnd()) WriteAll(STDOUT_FILENO, "\n");
 }
 
 // Full screen: into the console stand-in. Otherwise converted to the shell.
@@ -100,6 +102,7 @@ void HostConsole::PaintNow() {
     display_.Bell();
   }
   display_.Paint(screen_);
+  screen_.ClearDirty();
 }
 
 // The terminal is gone: restore it and end as a hang-up would.
@@ -124,15 +127,21 @@ uint16_t HostConsole::PlainReadKey() {
   }
 }
 
-// Repaints, then waits for a key; resizes and Ctrl-L repaint and are not keys.
+// Repaints, then waits for a key; resizes, a resume after a stop and Ctrl-L
+// repaint and are not keys. While the size notice is shown no key acts: keys
+// are dropped here and the program never sees them.
 uint16_t HostConsole::ReadKeyWord() {
-  if (!fullScreen_ || !display_.Active()) return PlainReadKey();
+  if (!fullScreen_ || !display_.Active() || !reader_) return PlainReadKey();
   for (;;) {
     PaintNow();
-    TerminalRead r = ReadTerminalInput(display_.Window());
+    TerminalRead r = reader_->Next();
     if (r.event == InputEvent::End) InputGone();
     if (r.event == InputEvent::Resize) {
-      display_.Invalidate();
+      display_.Resize();
+      continue;
+    }
+    if (r.event == InputEvent::Resume) {
+      display_.Resume();
       continue;
     }
     uint16_t word = KeyWordFor(r.input);
@@ -140,24 +149,39 @@ uint16_t HostConsole::ReadKeyWord() {
       display_.Invalidate();
       continue;
     }
+    if (display_.TooSmall()) continue;
     if (word != kNoKeyWord) return word;
   }
 }
 
 // 0xFF when both standard input and output are terminals that terminfo knows
-// well enough to position the cursor; the screen is not started.
+// well enough to position the cursor; the screen is not started. Otherwise
+// DriveFailure says why.
 uint8_t HostConsole::AnsiInstallCheck() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return 0;
+  driveFailure_.clear();
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    driveFailure_ = !isatty(STDIN_FILENO) ? "standard input is not a terminal"
+                                          : "standard output is not a terminal";
+    return 0;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    driveFailure_ = "TERM is not set, so the terminal type is unknown";
+    return 0;
+  }
   TERMINAL* previous = cur_term;
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
     set_curterm(previous);
+    driveFailure_ = std::string("the terminal type '") + term + "' is not in the terminfo database";
     return 0;
   }
   char* cup = tigetstr("cup");
   bool usable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
   TERMINAL* probe = set_curterm(previous);
   if (probe && probe != previous) del_curterm(probe);
+  if (!usable)
+    driveFailure_ = std::string("the terminal type '") + term + "' cannot position the cursor";
   return usable ? 0xFF : 0;
 }
 
@@ -185,22 +209,26 @@ void HostConsole::BeginFullScreen() {
   std::fflush(stdout);
   haveSavedModes_ = tcgetattr(STDOUT_FILENO, &savedModes_) == 0;
   if (!display_.Start(stdout, stdin)) return;
+  reader_ = std::make_unique<TerminalReader>(STDIN_FILENO);
+  reader_->LoadTerminfoKeys();
   fullScreen_ = true;
   if (haveSavedModes_) GuardTerminal(STDOUT_FILENO, savedModes_, display_.ResetBytes());
   ApplyBreakMode();
   display_.Invalidate();
 }
 
-// Ends the display system, restores the terminal modes, clears the shell screen.
+// Ends the display system and restores the terminal modes. Leaving the
+// alternate screen brings the shell's screen back as it was; a terminal that
+// has none is cleared instead, so that what follows starts at the top.
 void HostConsole::EndFullScreen() {
   if (!fullScreen_) return;
-  std::string clear = display_.ClearBytes();
+  std::string clear = display_.HasAlternateScreen() ? std::string() : display_.ClearBytes();
   display_.Stop();
+  reader_.reset();
   UnguardTerminal();
   if (haveSavedModes_) tcsetattr(STDOUT_FILENO, TCSAFLUSH, &savedModes_);
   WriteAll(STDOUT_FILENO, clear);
   fullScreen_ = false;
-  endedFullScreen_ = true;
 }
 
 }  // namespace qb

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/host/host_display.h"
+#include "platform/host/host_keys.h"
 #include "platform/host/host_plain.h"
 #include "platform/platform.h"
 #include "platform/textmode/ansi_parser.h"
@@ -28,6 +30,9 @@ class HostConsole : public ConsoleServices {
   void SetEquipmentWord(uint16_t word) { equipment_ = word; }
   // The text-mode screen the programs draw on.
   const TextScreen& Screen() const { return screen_; }
+  // Why the last AnsiInstallCheck found no terminal to drive (one line of
+  // English), or "" when it found one.
+  const std::string& DriveFailure() const { return driveFailure_; }
 
   void WriteStdout(const uint8_t* bytes, size_t count) override;
   void DirectOutput(uint8_t ch) override;
@@ -55,10 +60,11 @@ class HostConsole : public ConsoleServices {
   AnsiParser parser_{screen_};
   HostDisplay display_;
   std::unique_ptr<PlainOutput> plain_;
+  std::unique_ptr<TerminalReader> reader_;
+  std::string driveFailure_;
   termios savedModes_{};
   bool haveSavedModes_ = false;
   bool fullScreen_ = false;
-  bool endedFullScreen_ = false;
   uint64_t bellsShown_ = 0;
   uint16_t equipment_ = 0;
   uint32_t breakVector_;

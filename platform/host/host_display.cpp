@@ -1,19 +1,20 @@
 // Painting the text-mode screen on the terminal with ncursesw.
 #include "platform/host/host_display.h"
 
-#include <langinfo.h>
+#include <sys/ioctl.h>
 #include <term.h>
+#include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cerrno>
 #include <cwchar>
 
+#include "platform/host/host_wake.h"
 #include "platform/textmode/cell_glyph.h"
 
 namespace qb {
 
 namespace {
-
-constexpr int kEscDelayMs = 25;
 
 // PC colour numbers (blue = 1, red = 4) to curses colours.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -26,26 +27,69 @@ std::string Cap(const char* name) {
   return s;
 }
 
+// Writes all bytes to a descriptor, retrying after interruptions.
+void WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
 // True when two cells would be painted alike.
 bool SameCell(const TextCell& a, const TextCell& b) {
   return a.ch == b.ch && a.attr == b.attr && a.show == b.show;
 }
 
-// The wide line-drawing character for a double-line box byte.
-const cchar_t* WideBox(uint8_t ch) {
-  switch (ch) {
-    case 0xC9:
-      return WACS_D_ULCORNER;
-    case 0xBB:
-      return WACS_D_URCORNER;
-    case 0xC8:
-      return WACS_D_LLCORNER;
-    case 0xBC:
-      return WACS_D_LRCORNER;
-    case 0xBA:
-      return WACS_D_VLINE;
-    default:
+// The terminal's own line drawing for a box or block glyph, for locales in
+// which that glyph is not one column wide (the GB codesets make them two);
+// nullptr for other glyphs.
+const cchar_t* LineDrawing(char32_t code) {
+  switch (code) {
+    case U'\u2550':
       return WACS_D_HLINE;
+    case U'\u2551':
+      return WACS_D_VLINE;
+    case U'\u2554':
+      return WACS_D_ULCORNER;
+    case U'\u2557':
+      return WACS_D_URCORNER;
+    case U'\u255A':
+      return WACS_D_LLCORNER;
+    case U'\u255D':
+      return WACS_D_LRCORNER;
+    case U'\u2500':
+      return WACS_HLINE;
+    case U'\u2502':
+      return WACS_VLINE;
+    case U'\u250C':
+      return WACS_ULCORNER;
+    case U'\u2510':
+      return WACS_URCORNER;
+    case U'\u2514':
+      return WACS_LLCORNER;
+    case U'\u2518':
+      return WACS_LRCORNER;
+    case U'\u251C':
+      return WACS_LTEE;
+    case U'\u2524':
+      return WACS_RTEE;
+    case U'\u252C':
+      return WACS_TTEE;
+    case U'\u2534':
+      return WACS_BTEE;
+    case U'\u253C':
+      return WACS_PLUS;
+    case U'\u2591':
+    case U'\u2592':
+    case U'\u2593':
+      return WACS_CKBOARD;
+    case U'\u2588':
+      return WACS_BLOCK;
+    default:
+      return nullptr;
   }
 }
 
@@ -55,14 +99,16 @@ HostDisplay::~HostDisplay() {
   Stop();
 }
 
-// newterm on the streams, colours, keypad, no echo, 25 ms Esc delay.
+// newterm on the streams, colours, keypad transmit mode, no echo (keys are
+// read and timed by the key reader, not by ncurses). The wake signals come
+// first so that ncurses keeps its own resize handler out.
 bool HostDisplay::Start(FILE* out, FILE* in) {
   if (screen_) return true;
+  InstallWakeSignals();
   screen_ = newterm(nullptr, out, in);
   if (!screen_) return false;
   set_term(screen_);
   stdscr_ = stdscr;
-  set_escdelay(kEscDelayMs);
   noecho();
   nonl();
   cbreak();
@@ -76,8 +122,7 @@ bool HostDisplay::Start(FILE* out, FILE* in) {
     start_color();
     colours16_ = COLORS >= 16;
   }
-  const char* codeset = nl_langinfo(CODESET);
-  unicodeBoxes_ = codeset && std::strcmp(codeset, "UTF-8") == 0;
+  outFd_ = fileno(out);
   pairs_.fill(0);
   nextPair_ = 1;
   valid_ = false;
@@ -97,6 +142,38 @@ void HostDisplay::Stop() {
 
 void HostDisplay::Invalidate() {
   valid_ = false;
+}
+
+// The window size from the terminal itself, since our SIGWINCH handler
+// stands in for ncurses' own.
+void HostDisplay::Resize() {
+  if (!screen_) return;
+  set_term(screen_);
+  winsize size{};
+  if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resize_term(size.ws_row, size.ws_col);
+  Invalidate();
+}
+
+// reset_prog_mode puts back the modes ncurses set (raw or cbreak, no echo);
+// the shell may have left the normal screen, keypad off and the cursor shown.
+void HostDisplay::Resume() {
+  if (!screen_) return;
+  set_term(screen_);
+  reset_prog_mode();
+  // Written straight to the terminal: putp would leave them in stdio's
+  // buffer, to come out at some later flush (after the end of the full screen).
+  WriteAll(outFd_, Cap("smcup") + Cap("smkx"));
+  // curs_set sends nothing when asked for the state it believes in: move it
+  // away and back so that the terminal hears the state again.
+  int shown = curs_set(1);
+  curs_set(shown == ERR ? 0 : shown);
+  clearok(curscr, TRUE);
+  Resize();
+}
+
+bool HostDisplay::HasAlternateScreen() const {
+  return !Cap("smcup").empty() && !Cap("rmcup").empty();
 }
 
 void HostDisplay::Bell() {
@@ -165,12 +242,19 @@ void HostDisplay::PaintCell(const TextScreen& screen, int x, int y) {
   attr_t a = AttrsFor(screen.At(x, y).attr, &pair);
   cchar_t cc;
   wchar_t text[2] = {static_cast<wchar_t>(g.code), 0};
-  if (g.box && !unicodeBoxes_) {
-    wchar_t box[CCHARW_MAX + 1] = {};
-    attr_t ignored = 0;
+  // A one-cell glyph must take one column: where the locale makes it wider
+  // (or cannot show it), line drawing or "?" stands in.
+  const cchar_t* drawing = nullptr;
+  if (g.width == 1 && g.code >= 0x80 && wcwidth(text[0]) != 1) {
+    drawing = LineDrawing(g.code);
+    if (!drawing) text[0] = L'?';
+  }
+  if (drawing) {
+    wchar_t drawn[CCHARW_MAX + 1] = {};
+    attr_t drawnAttrs = 0;
     short ignoredPair = 0;
-    getcchar(WideBox(screen.At(x, y).ch), box, &ignored, &ignoredPair, nullptr);
-    setcchar(&cc, box, a, pair, nullptr);
+    getcchar(drawing, drawn, &drawnAttrs, &ignoredPair, nullptr);
+    setcchar(&cc, drawn, a | (drawnAttrs & A_ALTCHARSET), pair, nullptr);
   } else {
     setcchar(&cc, text, a, pair, nullptr);
   }
@@ -185,40 +269,68 @@ void HostDisplay::PaintCell(const TextScreen& screen, int x, int y) {
   }
 }
 
-// Paints every cell that changed, or whose neighbour changed (a wide
-// character may have appeared or gone beside it).
+// Paints the rows' dirty spans (everything after an invalidation); rows the
+// terminal does not have are left out.
 void HostDisplay::PaintCells(const TextScreen& screen) {
-  bool changed[kScreenRows][kScreenColumns];
-  for (int y = 0; y < kScreenRows; ++y)
-    for (int x = 0; x < kScreenColumns; ++x)
-      changed[y][x] = !valid_ || !SameCell(shadow_[y][x], screen.At(x, y));
-  for (int y = 0; y < kScreenRows; ++y) {
-    for (int x = 0; x < kScreenColumns; ++x) {
-      bool dirty = changed[y][x] || (x > 0 && changed[y][x - 1]) ||
-                   (x + 1 < kScreenColumns && changed[y][x + 1]);
-      if (dirty) PaintCell(screen, x, y);
-    }
+  int rows = std::min(kScreenRows, LINES);
+  for (int y = 0; y < rows; ++y) {
+    int first = valid_ ? screen.DirtyFirst(y) : 0;
+    int last = valid_ ? screen.DirtyLast(y) : kScreenColumns - 1;
+    if (first <= last) PaintSpan(screen, y, first, last);
   }
-  for (int y = 0; y < kScreenRows; ++y)
-    for (int x = 0; x < kScreenColumns; ++x) shadow_[y][x] = screen.At(x, y);
   valid_ = true;
 }
 
-// The notice shown while the terminal is smaller than the screen.
+// Paints every cell of the span that changed, and its neighbours (a wide
+// character may have appeared or gone beside it); then the shadow follows.
+void HostDisplay::PaintSpan(const TextScreen& screen, int y, int first, int last) {
+  bool changed[kScreenColumns + 2] = {};  // column x at index x + 1
+  bool any = false;
+  for (int x = first; x <= last; ++x) {
+    changed[x + 1] = !valid_ || !SameCell(shadow_[y][x], screen.At(x, y));
+    any = any || changed[x + 1];
+  }
+  if (!any) return;
+  int from = std::max(0, first - 1), to = std::min(kScreenColumns - 1, last + 1);
+  for (int x = from; x <= to; ++x)
+    if (changed[x] || changed[x + 1] || changed[x + 2]) PaintCell(screen, x, y);
+  for (int x = first; x <= last; ++x) shadow_[y][x] = screen.At(x, y);
+}
+
+// The notice shown while the terminal is smaller than the screens need.
 void HostDisplay::ShowTooSmall() {
   werase(stdscr_);
-  mvwprintw(stdscr_, 0, 0, "Terminal too small: %d x %d.", COLS, LINES);
-  mvwprintw(stdscr_, 1, 0, "Please make it at least %d x %d.", kScreenColumns, kScreenRows);
+  wchar_t line[160];
+  std::swprintf(line, 160, L"终端窗口太小（%d × %d），至少需要 %d × %d。", COLS, LINES,
+                kMinTerminalColumns, kMinTerminalRows);
+  mvwaddwstr(stdscr_, 0, 0, line);
+  std::swprintf(line, 160, L"Terminal too small: %d x %d. Please make it at least %d x %d.", COLS,
+                LINES, kMinTerminalColumns, kMinTerminalRows);
+  mvwaddwstr(stdscr_, std::min(2, LINES - 1), 0, line);
+  leaveok(stdscr_, TRUE);
   curs_set(0);
   tooSmall_ = true;
   valid_ = false;
+}
+
+// The cursor where the screen has it, or hidden and left wherever the last
+// paint put it (no move is sent for a cursor nobody sees).
+void HostDisplay::PlaceCursor(const TextScreen& screen) {
+  bool visible = screen.CursorVisible() && screen.cursorY < LINES;
+  leaveok(stdscr_, visible ? FALSE : TRUE);
+  if (visible) {
+    curs_set(1);
+    wmove(stdscr_, screen.cursorY, screen.cursorX);
+  } else {
+    curs_set(0);
+  }
 }
 
 // Brings the terminal up to date with the screen.
 void HostDisplay::Paint(const TextScreen& screen) {
   if (!screen_) return;
   set_term(screen_);
-  if (COLS < kScreenColumns || LINES < kScreenRows) {
+  if (COLS < kMinTerminalColumns || LINES < kMinTerminalRows) {
     ShowTooSmall();
     wrefresh(stdscr_);
     return;
@@ -230,12 +342,7 @@ void HostDisplay::Paint(const TextScreen& screen) {
     valid_ = false;
   }
   PaintCells(screen);
-  if (screen.CursorVisible()) {
-    curs_set(1);
-    wmove(stdscr_, screen.cursorY, screen.cursorX);
-  } else {
-    curs_set(0);
-  }
+  PlaceCursor(screen);
   wrefresh(stdscr_);
 }
 

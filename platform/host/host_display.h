@@ -1,7 +1,8 @@
 // The display system: paints the text-mode screen on a real terminal with
 // ncursesw (GB2312 characters as wide characters, box runs as line drawing,
 // other bytes as code page 437 glyphs, PC colours), repainting only the
-// cells that changed since the last paint.
+// cells that changed since the last paint. Rows 1-24 need an 80 x 24
+// terminal; row 25 shows where the terminal has it.
 #pragma once
 
 #include <curses.h>
@@ -14,6 +15,10 @@
 #include "platform/textmode/text_screen.h"
 
 namespace qb {
+
+// The smallest terminal the screens fit: they use rows 1-24.
+inline constexpr int kMinTerminalColumns = 80;
+inline constexpr int kMinTerminalRows = 24;
 
 class HostDisplay {
  public:
@@ -29,8 +34,17 @@ class HostDisplay {
   bool Active() const { return screen_ != nullptr; }
   // Paints what changed since the last paint, places the cursor, refreshes.
   void Paint(const TextScreen& screen);
-  // The next paint redraws everything (Ctrl-L, resize).
+  // The next paint redraws everything (Ctrl-L).
   void Invalidate();
+  // The terminal's size may have changed: take it, and redraw everything.
+  void Resize();
+  // Continued after a stop: the terminal modes, keypad mode, alternate
+  // screen and cursor visibility put back, and everything redrawn.
+  void Resume();
+  // True while the terminal is too small and the size notice is shown.
+  bool TooSmall() const { return tooSmall_; }
+  // True when the terminal has an alternate screen that keeps the shell's.
+  bool HasAlternateScreen() const;
   // Sounds the terminal bell at the next refresh.
   void Bell();
   // Raw mode (no signal keys) or the terminal's normal signal keys.
@@ -45,6 +59,8 @@ class HostDisplay {
 
  private:
   void PaintCells(const TextScreen& screen);
+  void PaintSpan(const TextScreen& screen, int y, int first, int last);
+  void PlaceCursor(const TextScreen& screen);
   void PaintCell(const TextScreen& screen, int x, int y);
   void ShowTooSmall();
   short PairFor(uint8_t attr);
@@ -55,7 +71,7 @@ class HostDisplay {
   bool valid_ = false;     // the terminal shows what shadow_ holds
   bool tooSmall_ = false;  // the size notice is on the terminal
   bool colours16_ = false;
-  bool unicodeBoxes_ = true;
+  int outFd_ = -1;
   int nextPair_ = 1;
   std::array<short, 256> pairs_{};
   TextCell shadow_[kScreenRows][kScreenColumns];

@@ -113,6 +113,8 @@ uint16_t KeyWordFor(const TermInput& in) {
       return 0x0E08;
     case TermKey::BackTab:
       return 0x0F00;
+    case TermKey::Unknown:
+      return kUnknownKeyWord;
     case TermKey::Char:
       break;
   }

@@ -23,6 +23,7 @@ enum class TermKey : uint8_t {
   Enter,
   Backspace,
   BackTab,
+  Unknown,  // a whole escape sequence that names no key we know
 };
 
 struct TermInput {
@@ -36,6 +37,8 @@ struct TermInput {
 inline constexpr uint16_t kNoKeyWord = 0xFFFF;
 // Ctrl-L: repaint the screen; not passed on as a key.
 inline constexpr uint16_t kRepaintKeyWord = 0xFFFE;
+// An unknown escape sequence: a key no loop binds, so it beeps once.
+inline constexpr uint16_t kUnknownKeyWord = 0xFF00;
 
 // The BIOS key word of one terminal input: scan code high, character low.
 uint16_t KeyWordFor(const TermInput& input);

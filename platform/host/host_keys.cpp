@@ -1,115 +1,127 @@
-// Terminal input through ncurses: named keys, characters and Alt combinations.
+// Terminal input: bytes from standard input through the key decoder.
 #include "platform/host/host_keys.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/host/host_wake.h"
 
 namespace qb {
 
 namespace {
 
-// Names an ncurses key code; function 0 (no key word) for codes we do not use.
-TermInput NamedKey(int code) {
-  TermInput in;
-  if (code >= KEY_F(1) && code <= KEY_F(24)) {
-    in.key = TermKey::Function;
-    in.function = static_cast<uint8_t>(code - KEY_F0);
-    return in;
-  }
-  switch (code) {
-    case KEY_UP:
-      in.key = TermKey::Up;
-      break;
-    case KEY_DOWN:
-      in.key = TermKey::Down;
-      break;
-    case KEY_LEFT:
-      in.key = TermKey::Left;
-      break;
-    case KEY_RIGHT:
-      in.key = TermKey::Right;
-      break;
-    case KEY_PPAGE:
-      in.key = TermKey::PgUp;
-      break;
-    case KEY_NPAGE:
-      in.key = TermKey::PgDn;
-      break;
-    case KEY_HOME:
-      in.key = TermKey::Home;
-      break;
-    case KEY_END:
-      in.key = TermKey::End;
-      break;
-    case KEY_IC:
-      in.key = TermKey::Ins;
-      break;
-    case KEY_DC:
-      in.key = TermKey::Del;
-      break;
-    case KEY_ENTER:
-      in.key = TermKey::Enter;
-      break;
-    case KEY_BACKSPACE:
-      in.key = TermKey::Backspace;
-      break;
-    case KEY_BTAB:
-      in.key = TermKey::BackTab;
-      break;
-    default:
-      in.key = TermKey::Function;  // function 0: dropped
-      in.function = 0;
-      break;
-  }
-  return in;
-}
+constexpr int kEscDelayMs = 25;
 
-// After an Esc: a character that arrived with it means Alt was held.
-TermInput AfterEscape(WINDOW* window) {
-  TermInput in;
-  in.ch = 0x1B;
-  wint_t next = 0;
-  wtimeout(window, 0);
-  int r = wget_wch(window, &next);
-  wtimeout(window, -1);
-  if (r == OK && next >= 0x20 && next != 0x7F) {
-    in.ch = static_cast<char32_t>(next);
-    in.alt = true;
-  } else if (r == OK) {
-    unget_wch(static_cast<wchar_t>(next));
-  } else if (r == KEY_CODE_YES) {
-    ungetch(static_cast<int>(next));
-  }
-  return in;
-}
+// The ncurses key codes whose terminfo sequences we take.
+constexpr int kOtherKeys[] = {KEY_UP,    KEY_DOWN,      KEY_LEFT, KEY_RIGHT, KEY_PPAGE,
+                              KEY_NPAGE, KEY_HOME,      KEY_END,  KEY_IC,    KEY_DC,
+                              KEY_ENTER, KEY_BACKSPACE, KEY_BTAB};
 
 }  // namespace
 
-// Blocking read of one input; interrupted reads are retried.
-TerminalRead ReadTerminalInput(WINDOW* window) {
-  TerminalRead out;
+// Names an ncurses key code.
+TermInput NamedKey(int code) {
+  if (code >= KEY_F(1) && code <= KEY_F(24))
+    return NamedInput(TermKey::Function, static_cast<uint8_t>(code - KEY_F0));
+  switch (code) {
+    case KEY_UP:
+      return NamedInput(TermKey::Up);
+    case KEY_DOWN:
+      return NamedInput(TermKey::Down);
+    case KEY_LEFT:
+      return NamedInput(TermKey::Left);
+    case KEY_RIGHT:
+      return NamedInput(TermKey::Right);
+    case KEY_PPAGE:
+      return NamedInput(TermKey::PgUp);
+    case KEY_NPAGE:
+      return NamedInput(TermKey::PgDn);
+    case KEY_HOME:
+      return NamedInput(TermKey::Home);
+    case KEY_END:
+      return NamedInput(TermKey::End);
+    case KEY_IC:
+      return NamedInput(TermKey::Ins);
+    case KEY_DC:
+      return NamedInput(TermKey::Del);
+    case KEY_ENTER:
+      return NamedInput(TermKey::Enter);
+    case KEY_BACKSPACE:
+      return NamedInput(TermKey::Backspace);
+    case KEY_BTAB:
+      return NamedInput(TermKey::BackTab);
+    default:
+      return NamedInput(TermKey::Function, 0);
+  }
+}
+
+// keybound gives every sequence ncurses knows for a code (terminfo's first).
+void TerminalReader::LoadTerminfoKeys() {
+  auto load = [this](int code) {
+    for (int n = 0;; ++n) {
+      char* bytes = keybound(code, n);
+      if (bytes == nullptr) break;
+      decoder_.AddSequence(bytes, NamedKey(code));
+      std::free(bytes);
+    }
+  };
+  for (int f = 1; f <= 24; ++f) load(KEY_F(f));
+  for (int code : kOtherKeys) load(code);
+}
+
+// Reads what is there and decodes it; *ended when the terminal is gone.
+void TerminalReader::ReadBytes(bool* ended) {
+  uint8_t buffer[256];
+  ssize_t n = read(fd_, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    *ended = true;
+    return;
+  }
+  std::vector<TermInput> out;
+  decoder_.Feed(buffer, static_cast<size_t>(n), out);
+  queue_.insert(queue_.end(), out.begin(), out.end());
+}
+
+// A resume or resize is reported before any key read after it.
+TerminalRead TerminalReader::Next() {
+  TerminalRead r;
   for (;;) {
-    wint_t wc = 0;
-    errno = 0;
-    int r = wget_wch(window, &wc);
-    if (r == ERR) {
-      if (errno == EINTR) continue;
-      out.event = InputEvent::End;
-      return out;
+    WakeEvents wake = TakeWakeEvents();
+    if (wake.resumed || wake.resized) {
+      r.event = wake.resumed ? InputEvent::Resume : InputEvent::Resize;
+      return r;
     }
-    if (r == KEY_CODE_YES) {
-      if (wc == KEY_RESIZE) {
-        out.event = InputEvent::Resize;
-        return out;
+    if (!queue_.empty()) {
+      r.input = queue_.front();
+      queue_.pop_front();
+      return r;
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+    int ready = poll(fds, WakeFd() >= 0 ? 2 : 1, decoder_.Pending() ? kEscDelayMs : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) {
+      r.event = InputEvent::End;
+      return r;
+    }
+    if (ready == 0) {
+      std::vector<TermInput> out;
+      decoder_.Flush(out);
+      queue_.insert(queue_.end(), out.begin(), out.end());
+      continue;
+    }
+    if (fds[0].revents != 0) {
+      bool ended = false;
+      ReadBytes(&ended);
+      if (ended) {
+        r.event = InputEvent::End;
+        return r;
       }
-      out.input = NamedKey(static_cast<int>(wc));
-      return out;
     }
-    if (wc == 0x1B) {
-      out.input = AfterEscape(window);
-      return out;
-    }
-    out.input.ch = static_cast<char32_t>(wc);
-    return out;
   }
 }
 

@@ -1,21 +1,43 @@
-// Reads one input from the terminal through ncurses and names it for the key map.
+// Reads the terminal's input bytes and names them for the key map: the key
+// decoder over standard input, with terminfo's key sequences for $TERM, and
+// the wake-ups for resizes and for continuing after a stop.
 #pragma once
 
 #include <curses.h>
 
+#include <deque>
+
 #include "platform/host/host_keymap.h"
+#include "platform/host/key_decoder.h"
 
 namespace qb {
 
-enum class InputEvent : uint8_t { Key, Resize, End };
+enum class InputEvent : uint8_t { Key, Resize, Resume, End };
 
 struct TerminalRead {
   InputEvent event = InputEvent::Key;
   TermInput input;
 };
 
-// Waits for the next input on the window (keypad mode): a key, a resize, or
-// the end of input (the terminal went away).
-TerminalRead ReadTerminalInput(WINDOW* window);
+// The named key of an ncurses key code (Function 0, no key word, for codes we do not use).
+TermInput NamedKey(int code);
+
+class TerminalReader {
+ public:
+  explicit TerminalReader(int fd) : fd_(fd) {}
+  // Adds the sequences the current ncurses terminal binds to the keys we use.
+  void LoadTerminfoKeys();
+  // Waits for the next input: a key, a resize, a resume after a stop, or
+  // the end of input (the terminal went away). A lone Esc is a key once no
+  // further byte has come for about 25 ms.
+  TerminalRead Next();
+
+ private:
+  void ReadBytes(bool* ended);
+
+  int fd_;
+  KeyDecoder decoder_;
+  std::deque<TermInput> queue_;
+};
 
 }  // namespace qb

@@ -6,52 +6,38 @@
 
 #include <cerrno>
 
+#include "platform/textmode/gb2312_table.h"
+#include "platform/textmode/utf8.h"
+
 namespace qb {
 
-namespace {
-
-const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
-
-// Converts one input with a descriptor; false when any byte does not convert.
-bool Run(iconv_t cd, const char* in, size_t length, std::string& out) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char buffer[32];
-  char* src = const_cast<char*>(in);
-  char* dst = buffer;
-  size_t inLeft = length, outLeft = sizeof buffer;
-  if (iconv(cd, &src, &inLeft, &dst, &outLeft) == static_cast<size_t>(-1)) return false;
-  out.assign(buffer, dst - buffer);
-  return true;
+// The names glibc gives the GB family of codesets (EUC-CN is GB2312's other name).
+bool IsGbEncoding(const std::string& codeset) {
+  return codeset == "GB18030" || codeset == "GBK" || codeset == "GB2312" || codeset == "EUC-CN";
 }
 
-}  // namespace
-
-// Tries "中" (0xD6 0xD0) in the locale's encoding.
+// UTF-8 and the GB family can show Chinese; any other codeset falls back to UTF-8.
 std::string ChineseCapableEncoding() {
   const char* codeset = nl_langinfo(CODESET);
-  std::string name = codeset && *codeset ? codeset : "UTF-8";
-  iconv_t cd = iconv_open(name.c_str(), "GB2312");
-  if (cd == kNoConversion) return "UTF-8";
-  std::string out;
-  bool ok = Run(cd, "\xD6\xD0", 2, out) && !out.empty();
-  iconv_close(cd);
-  return ok ? name : "UTF-8";
+  std::string name = codeset ? codeset : "";
+  if (name == "UTF-8" || IsGbEncoding(name)) return name;
+  return "UTF-8";
 }
 
-PlainOutput::PlainOutput(int fd) : fd_(fd), encoding_(ChineseCapableEncoding()) {
-  cd_ = iconv_open(encoding_.c_str(), "GB2312");
-}
+PlainOutput::PlainOutput(int fd)
+    : fd_(fd), encoding_(ChineseCapableEncoding()), gbBytes_(IsGbEncoding(encoding_)) {}
 
-PlainOutput::~PlainOutput() {
-  if (cd_ != kNoConversion) iconv_close(cd_);
-}
-
-// One GB2312 character in the output encoding, or "?" when it has none.
-std::string PlainOutput::ConvertPair(uint8_t lead, uint8_t trail) {
-  char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-  std::string out;
-  if (cd_ != kNoConversion && Run(cd_, in, 2, out)) return out;
-  return "?";
+// One GB2312 character in the output encoding, or "?" when it is unassigned.
+void PlainOutput::AppendPair(std::string& text, uint8_t lead, uint8_t trail) const {
+  char32_t code = Gb2312ToUnicode(lead, trail);
+  if (code == 0) {
+    text += '?';
+  } else if (gbBytes_) {
+    text += static_cast<char>(lead);
+    text += static_cast<char>(trail);
+  } else {
+    AppendUtf8(text, code);
+  }
 }
 
 // ASCII passes through; pairs of high bytes are converted; a stray high byte is "?".
@@ -62,7 +48,7 @@ void PlainOutput::Write(const uint8_t* bytes, size_t count) {
     if (pending_) {
       pending_ = false;
       if (b >= 0xA1 && b <= 0xFE) {
-        text += ConvertPair(lead_, b);
+        AppendPair(text, lead_, b);
         continue;
       }
       text += '?';

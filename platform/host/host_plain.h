@@ -1,9 +1,8 @@
 // Output on the plain shell screen (before and after the full screen): the
-// programs' GB2312 bytes converted to the locale's encoding, or to UTF-8
-// where the locale's encoding cannot hold Chinese.
+// programs' GB2312 bytes in the locale's encoding. GB18030, GBK and GB2312
+// locales take the bytes as they are; every other locale gets UTF-8 from the
+// built-in GB2312 table.
 #pragma once
-
-#include <iconv.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +13,6 @@ namespace qb {
 class PlainOutput {
  public:
   explicit PlainOutput(int fd);
-  ~PlainOutput();
   PlainOutput(const PlainOutput&) = delete;
   PlainOutput& operator=(const PlainOutput&) = delete;
 
@@ -27,11 +25,11 @@ class PlainOutput {
 
  private:
   void Emit(const std::string& text);
-  std::string ConvertPair(uint8_t lead, uint8_t trail);
+  void AppendPair(std::string& text, uint8_t lead, uint8_t trail) const;
 
   int fd_;
-  iconv_t cd_;
   std::string encoding_;
+  bool gbBytes_ = false;  // the locale's encoding holds GB2312 bytes as they are
   bool pending_ = false;
   uint8_t lead_ = 0;
   bool written_ = false;
@@ -40,5 +38,7 @@ class PlainOutput {
 
 // The locale's character encoding if it can hold Chinese, else "UTF-8".
 std::string ChineseCapableEncoding();
+// True for the encodings that contain GB2312 byte for byte (GB18030, GBK, GB2312).
+bool IsGbEncoding(const std::string& codeset);
 
 }  // namespace qb

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -23,6 +24,7 @@ termios gSaved;
 char gReset[kResetMax];
 size_t gResetLength = 0;
 struct sigaction gPrevious[kSignalCount];
+struct sigaction gPreviousStop;
 
 // Puts back the terminal modes and screen; safe inside a signal handler.
 void RestoreNow() {
@@ -44,6 +46,34 @@ void OnSignal(int sig) {
   raise(sig);
 }
 
+// Installs OnStop for SIGTSTP, keeping the previous handler when asked.
+void InstallStopHandler(struct sigaction* previous);
+
+// Puts the shell's terminal back and stops; once continued the terminal is
+// guarded again (the key reader's SIGCONT wake-up restores the full screen).
+void OnStop(int) {
+  int saved = errno;
+  bool wasActive = gActive != 0;
+  RestoreNow();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  InstallStopHandler(nullptr);
+  if (wasActive) gActive = 1;
+  errno = saved;
+}
+
+void InstallStopHandler(struct sigaction* previous) {
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, previous);
+}
+
 }  // namespace
 
 void GuardTerminal(int ttyFd, const termios& saved, const std::string& resetBytes) {
@@ -57,12 +87,14 @@ void GuardTerminal(int ttyFd, const termios& saved, const std::string& resetByte
   sigemptyset(&action.sa_mask);
   for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
   for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &gPrevious[i]);
+  InstallStopHandler(&gPreviousStop);
 }
 
 void UnguardTerminal() {
   if (gFd < 0) return;
   gActive = 0;
   for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
+  sigaction(SIGTSTP, &gPreviousStop, nullptr);
   gFd = -1;
 }
 

@@ -1,5 +1,7 @@
 // Signal handling while the full screen is active: termination signals and
-// crashes put the terminal back before the process ends.
+// crashes put the terminal back before the process ends; a stop (SIGTSTP)
+// puts it back before the process stops (the wake-up on SIGCONT takes the
+// full screen up again).
 #pragma once
 
 #include <termios.h>
@@ -8,7 +10,7 @@
 
 namespace qb {
 
-// Installs the handlers for SIGTERM, SIGHUP, SIGINT and the crash signals.
+// Installs the handlers for SIGTERM, SIGHUP, SIGINT, the crash signals and SIGTSTP.
 // They restore `saved` on ttyFd and write resetBytes to it, then let the
 // signal take its default action.
 void GuardTerminal(int ttyFd, const termios& saved, const std::string& resetBytes);

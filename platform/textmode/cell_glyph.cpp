@@ -1,10 +1,6 @@
 // Cell decoding: code page 437 glyphs, GB2312 characters and box lines.
 #include "platform/textmode/cell_glyph.h"
 
-#include <iconv.h>
-
-#include <array>
-
 #include "platform/textmode/cell_pairing.h"
 
 namespace qb {
@@ -30,35 +26,6 @@ constexpr char32_t kHigh[129] =
     U"\u2261\u00B1\u2265\u2264\u2320\u2321\u00F7\u2248\u00B0\u2219\u00B7\u221A\u207F\u00B2"
     U"\u25A0 ";
 
-constexpr int kGbRows = 0xF7 - 0xA1 + 1;
-constexpr int kGbCols = 0xFE - 0xA1 + 1;
-using GbTable = std::array<char32_t, kGbRows * kGbCols>;
-
-// Converts one GB2312 pair with an open iconv descriptor; 0 when unassigned.
-char32_t ConvertPair(iconv_t cd, uint8_t lead, uint8_t trail) {
-  char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-  unsigned char out[8] = {};
-  char* src = in;
-  char* dst = reinterpret_cast<char*>(out);
-  size_t inLeft = 2, outLeft = sizeof out;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &src, &inLeft, &dst, &outLeft) == static_cast<size_t>(-1) || outLeft != 4) return 0;
-  return static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (out[3] << 24));
-}
-
-// The whole GB2312 table, converted once.
-GbTable BuildGbTable() {
-  GbTable table{};
-  iconv_t cd = iconv_open("UTF-32LE", "GB2312");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return table;
-  for (int r = 0; r < kGbRows; ++r)
-    for (int c = 0; c < kGbCols; ++c)
-      table[r * kGbCols + c] =
-          ConvertPair(cd, static_cast<uint8_t>(0xA1 + r), static_cast<uint8_t>(0xA1 + c));
-  iconv_close(cd);
-  return table;
-}
-
 }  // namespace
 
 // Code page 437 as the PC shows it.
@@ -67,13 +34,6 @@ char32_t Cp437ToUnicode(uint8_t b) {
   if (b == 0x7F) return U'\u2302';
   if (b < 0x80) return b;
   return kHigh[b - 0x80];
-}
-
-// Table lookup of a GB2312 pair.
-char32_t Gb2312ToUnicode(uint8_t lead, uint8_t trail) {
-  static const GbTable table = BuildGbTable();
-  if (!IsGbLead(lead) || !IsGbTrail(trail)) return 0;
-  return table[(lead - 0xA1) * kGbCols + (trail - 0xA1)];
 }
 
 // Decodes a cell by how it was written; halves without their partner show blank.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/textmode/gb2312_table.h"
 #include "platform/textmode/text_screen.h"
 
 namespace qb {
@@ -19,8 +20,6 @@ struct CellGlyph {
 
 // The code page 437 glyph of a byte (0x00 and 0xFF show as blanks).
 char32_t Cp437ToUnicode(uint8_t b);
-// The Unicode character of a GB2312 pair, or 0 when the pair is unassigned.
-char32_t Gb2312ToUnicode(uint8_t lead, uint8_t trail);
 // The glyph shown at 0-based (x, y).
 CellGlyph GlyphAt(const TextScreen& screen, int x, int y);
 

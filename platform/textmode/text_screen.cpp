@@ -1,4 +1,4 @@
-// The 80 x 25 text-mode cell grid and its cursor.
+// The 80 x 25 text-mode cell grid, its cursor and its dirty spans.
 #include "platform/textmode/text_screen.h"
 
 #include <algorithm>
@@ -22,9 +22,34 @@ const TextCell& TextScreen::At(int x, int y) const {
   return cells_[ClampTo(y, kScreenRows)][ClampTo(x, kScreenColumns)];
 }
 
-// Writable cell at 0-based column x and row y (clamped into the screen).
+// Writable cell at 0-based column x and row y (clamped into the screen);
+// whoever may write a cell makes it dirty.
 TextCell& TextScreen::At(int x, int y) {
-  return cells_[ClampTo(y, kScreenRows)][ClampTo(x, kScreenColumns)];
+  x = ClampTo(x, kScreenColumns);
+  y = ClampTo(y, kScreenRows);
+  MarkDirty(x, y);
+  return cells_[y][x];
+}
+
+// Widens row y's dirty span to take in column x.
+void TextScreen::MarkDirty(int x, int y) {
+  Span& s = dirty_[y];
+  if (s.first > s.last) {
+    s.first = s.last = static_cast<int8_t>(x);
+  } else if (x < s.first) {
+    s.first = static_cast<int8_t>(x);
+  } else if (x > s.last) {
+    s.last = static_cast<int8_t>(x);
+  }
+}
+
+// Every row dirty from end to end.
+void TextScreen::MarkAllDirty() {
+  for (Span& s : dirty_) s = Span{};
+}
+
+void TextScreen::ClearDirty() {
+  for (Span& s : dirty_) s = Span{kScreenColumns, -1};
 }
 
 // The 80 character bytes of a 1-based row.
@@ -38,6 +63,7 @@ std::string TextScreen::RowBytes(int row) const {
 void TextScreen::Clear(uint8_t attribute) {
   for (auto& row : cells_)
     for (auto& cell : row) cell = TextCell{' ', attribute, kShowSingle};
+  MarkAllDirty();
   ++generation;
 }
 
@@ -46,6 +72,7 @@ void TextScreen::ScrollUp() {
   for (int y = 0; y + 1 < kScreenRows; ++y)
     std::copy(std::begin(cells_[y + 1]), std::end(cells_[y + 1]), std::begin(cells_[y]));
   for (auto& cell : cells_[kScreenRows - 1]) cell = TextCell{' ', attr, kShowSingle};
+  MarkAllDirty();
   ++generation;
 }
 

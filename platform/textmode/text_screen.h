@@ -1,5 +1,7 @@
 // The 80 x 25 text-mode screen: one character byte and one attribute byte per
 // cell, and the cursor. Written by the ANSI interpreter and the video BIOS.
+// Each row keeps the span of columns touched since the display last painted,
+// so that a paint looks at those cells only.
 #pragma once
 
 #include <cstdint>
@@ -50,9 +52,22 @@ class TextScreen {
   void ScrollUp();
   // True when the cursor is visible (bit 5 of the start line clear).
   bool CursorVisible() const { return (cursorShape & 0x2000) == 0; }
+  // First and last 0-based column of row y that may have changed since
+  // ClearDirty (first > last when none did).
+  int DirtyFirst(int y) const { return dirty_[y].first; }
+  int DirtyLast(int y) const { return dirty_[y].last; }
+  // The display has shown every cell: nothing is dirty any more.
+  void ClearDirty();
 
  private:
+  struct Span {
+    int8_t first = 0, last = kScreenColumns - 1;  // a new screen is dirty everywhere
+  };
+  void MarkDirty(int x, int y);
+  void MarkAllDirty();
+
   TextCell cells_[kScreenRows][kScreenColumns];
+  Span dirty_[kScreenRows];
 };
 
 }  // namespace qb

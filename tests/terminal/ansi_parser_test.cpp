@@ -134,6 +134,31 @@ TEST_F(AnsiScript, GraphicRenditionGivesPcAttributes) {
   EXPECT_EQ(Screen().AttrAt(3, 1), 0x06);
 }
 
+TEST_F(AnsiScript, SgrWithoutParameterResetsAColourThatWasSet) {
+  Feed("\x1b[1;44;31mA\x1b[mB\x1b[5;7;36mC\x1b[;mD\x1b[33;45mE\x1b[0mF");
+  EXPECT_EQ(Screen().AttrAt(1, 1), 0x1C);
+  EXPECT_EQ(Screen().AttrAt(2, 1), 0x07) << "ESC[m after bold red on blue";
+  EXPECT_EQ(Screen().AttrAt(3, 1), 0xB0);
+  EXPECT_EQ(Screen().AttrAt(4, 1), 0x07) << "ESC[;m after blinking reverse cyan";
+  EXPECT_EQ(Screen().AttrAt(5, 1), 0x56);
+  EXPECT_EQ(Screen().AttrAt(6, 1), 0x07) << "ESC[0m";
+  Feed("\x1b[31m\x1b[m\x1b[2J");
+  EXPECT_EQ(Screen().AttrAt(40, 12), 0x07) << "the reset attribute also clears";
+}
+
+TEST_F(AnsiScript, CursorMovesWithoutACountMoveByOne) {
+  struct Case {
+    const char* move;
+    int column, row;  // where the X lands, from 10;10
+  } cases[] = {{"C", 11, 10}, {"A", 10, 9}, {"B", 10, 11}, {"D", 9, 10}, {"1C", 11, 10}};
+  for (const Case& c : cases) {
+    FakeConsole fresh;
+    std::string bytes = std::string("\x1b[10;10H\x1b[") + c.move + "X";
+    fresh.WriteStdout(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(fresh.Screen().CharAt(c.column, c.row), 'X') << "ESC[" << c.move;
+  }
+}
+
 TEST_F(AnsiScript, SequencesSplitAcrossWrites) {
   Feed("\x1b[1");
   Feed("0;2");

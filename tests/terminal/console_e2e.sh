@@ -41,7 +41,7 @@ tm set-option -g status off >/dev/null
 tm set-option -g window-size manual >/dev/null
 wait_for '$' || exit 1
 tm send-keys -t qb "stty -a > $work/before" Enter
-tm send-keys -t qb "clear; $driver" Enter
+tm send-keys -t qb "clear; echo shell-line-before; $driver" Enter
 wait_for '打印机设置工具' || exit 1
 
 sep="$(printf '═%.0s' $(seq 80))"
@@ -73,7 +73,7 @@ tm send-keys -t qb BSpace; check "Backspace is 0E08" key_is 0E08
 tm send-keys -t qb q; key_is 1071
 check "curly quotes leave nothing of the text they replace" \
   [ "$(row 14 | sed 's/ *$//')" = "“ 开” GHIJ" ]
-# A terminal smaller than 80 x 25 shows a notice; back at full size the screen returns.
+# A terminal smaller than 80 x 24 shows a notice; back at full size the screen returns.
 tm resize-window -t qb -x 60 -y 20
 check "notice while the terminal is too small" wait_for 'Terminal too small'
 tm resize-window -t qb -x 80 -y 25
@@ -81,8 +81,9 @@ check "screen repainted after the resize" wait_for '打印机设置工具'
 check "frame back after the resize" [ "$(row 5)" = "╔${mid}╗" ]
 tm send-keys -t qb Escape
 wait_for '打印机设置被改变了。' || exit 1
-check "screen cleared, end message at the top" [ "$(row 1)" = "打印机设置被改变了。" ]
-check "prompt on its own line after the message" [ "$(row 2)" = '$' ]
+check "the shell's screen is back as it was" [ "$(row 1)" = "shell-line-before" ]
+check "end message right after it" [ "$(row 2)" = "打印机设置被改变了。" ]
+check "prompt on its own line after the message" [ "$(row 3)" = '$' ]
 
 # --- Signals while the full screen is active. The driver runs under a plain
 # sh that records the terminal modes right after it dies: an interactive
