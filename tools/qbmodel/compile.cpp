@@ -10,6 +10,7 @@
 #include "model/model_file.h"
 #include "tools/qbmodel/compile_fields.h"
 #include "tools/qbmodel/file_io.h"
+#include "tools/qbmodel/source_guard.h"
 
 namespace qb {
 
@@ -479,10 +480,19 @@ bool CompileModelSource(std::string_view text, const std::string& sourcePath, Pr
                         std::vector<uint8_t>& image, std::vector<std::string>& errors) {
   Compiler c{Diagnostics{sourcePath, &errors}, kind,
              std::filesystem::path(sourcePath).parent_path(), false};
-  toml::parse_result parsed = toml::parse(text, std::string_view(sourcePath));
+  // The TOML reader is never shown a character it cannot report on safely.
+  CharacterProblem bad;
+  if (!CheckSourceCharacters(text, &bad)) {
+    errors.push_back(sourcePath + ":" + std::to_string(bad.line) + ":" +
+                     std::to_string(bad.column) + ": " + bad.what);
+    return false;
+  }
+  toml::parse_result parsed =
+      toml::parse(text.substr(ByteOrderMarkLength(text)), std::string_view(sourcePath));
   if (!parsed) {
     const toml::parse_error& e = parsed.error();
-    errors.push_back(sourcePath + ":" + std::to_string(e.source().begin.line) + ": " +
+    errors.push_back(sourcePath + ":" + std::to_string(e.source().begin.line) + ":" +
+                     std::to_string(e.source().begin.column) + ": " +
                      std::string(e.description()));
     return false;
   }
