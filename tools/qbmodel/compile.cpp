@@ -492,8 +492,7 @@ bool CompileModelSource(std::string_view text, const std::string& sourcePath, Pr
   if (!parsed) {
     const toml::parse_error& e = parsed.error();
     errors.push_back(sourcePath + ":" + std::to_string(e.source().begin.line) + ":" +
-                     std::to_string(e.source().begin.column) + ": " +
-                     std::string(e.description()));
+                     std::to_string(e.source().begin.column) + ": " + std::string(e.description()));
     return false;
   }
   const toml::table& t = parsed.table();
