@@ -65,11 +65,11 @@ bool AllowsNonAscii(Context context) {
          context == Context::MultiBasic || context == Context::MultiLiteral;
 }
 
-// The walk over the ASCII characters. Outside strings it follows whether a
-// key or a value is being read, since the reader reads a number or a date on
-// through any quote or dot that is not a separator; a quote opens a string
-// only where a key or a value begins. Ambiguous spellings fall back to Code,
-// the stricter side.
+// The walk over the ASCII characters. Outside strings it follows where a key
+// or a value begins: the reader reads a bare value (a number, a date) on
+// through every character but a blank, ',', ']', '}' and '#', so a quote
+// opens a string only at the start of a key or a value; anywhere else what
+// follows is code. Ambiguous spellings fall back to Code, the stricter side.
 class Lexer {
  public:
   Context context = Context::Code;
@@ -125,15 +125,8 @@ class Lexer {
   // A line break outside strings: a key begins next unless an array is open.
   void EndLine() {
     context = Context::Code;
-    last_ = '\n';
+    atStart_ = true;
     if (nesting_.empty()) inValue_ = false;
-  }
-
-  // True when a quote here begins a key or a value.
-  bool QuoteOpensString() const {
-    if (last_ == '=' || last_ == '[' || last_ == '{' || last_ == ',' || last_ == '\n') return true;
-    // A dot separates the parts of a key; in a value it belongs to a number.
-    return last_ == '.' && !inValue_;
   }
 
   // Code: separators, brackets, comments and the start of strings.
@@ -148,8 +141,8 @@ class Lexer {
       context = Context::Comment;
       return 1;
     }
-    if ((c == '"' || c == '\'') && QuoteOpensString()) {
-      last_ = c;
+    if ((c == '"' || c == '\'') && atStart_) {
+      atStart_ = false;
       size_t run = RunOf(text, i, c);
       if (run >= 3) {
         context = c == '"' ? Context::MultiBasic : Context::MultiLiteral;
@@ -159,30 +152,38 @@ class Lexer {
       context = c == '"' ? Context::Basic : Context::Literal;
       return 1;
     }
-    Bracket(c);
-    last_ = c;
+    Separator(c);
     return 1;
   }
 
-  // Follows '=', arrays and inline tables, so that keys and values are told apart.
-  void Bracket(char c) {
+  // Follows '=', arrays and inline tables, so that keys and values are told
+  // apart and the start of each is known.
+  void Separator(char c) {
     char open = nesting_.empty() ? 0 : nesting_.back();
-    if (c == '=') {
+    bool wasAtStart = atStart_;
+    atStart_ = false;
+    if (c == '=' && !inValue_) {
       inValue_ = true;
-    } else if (c == '[' && inValue_) {
-      nesting_.push_back('[');
-    } else if (c == '{' && inValue_) {
+      atStart_ = true;
+    } else if (c == '.' && !inValue_) {
+      atStart_ = true;  // the next part of a dotted key
+    } else if (c == ',') {
+      if (open == '{') inValue_ = false;
+      atStart_ = true;
+    } else if (c == '[' && wasAtStart) {
+      if (inValue_) nesting_.push_back('[');
+      atStart_ = true;
+    } else if (c == '{' && wasAtStart && inValue_) {
       nesting_.push_back('{');
       inValue_ = false;
-    } else if (c == ',' && open == '{') {
-      inValue_ = false;
+      atStart_ = true;
     } else if ((c == ']' && open == '[') || (c == '}' && open == '{')) {
       nesting_.pop_back();
       inValue_ = true;
     }
   }
 
-  char last_ = '\n';           // the last code character other than a blank
+  bool atStart_ = true;        // a key or a value may begin here
   bool inValue_ = false;       // a value is being read (else a key)
   std::vector<char> nesting_;  // open arrays and inline tables within a value
 };
