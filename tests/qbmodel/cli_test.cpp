@@ -1,7 +1,6 @@
 // The qbmodel commands as a user runs them: exit statuses, check reports with
 // offsets, build messages, and the bytes of stream for both command forms.
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include "model/model_file.h"
 #include "qbmodel_fixture.h"
@@ -9,21 +8,8 @@
 namespace {
 
 using qbtest::Image;
-
-struct RunResult {
-  int status;
-  std::string out, err;
-};
-
-// Runs qbmodel with arguments (already shell-quoted where needed) in dir.
-RunResult Qbmodel(const qbtest::TempDir& dir, const std::string& args) {
-  std::string out = dir / "stdout", err = dir / "stderr";
-  std::string cmd = std::string(QBMODEL_BIN) + " " + args + " >" + out + " 2>" + err;
-  int raw = std::system(cmd.c_str());
-  Image o = qbtest::ReadAll(out), e = qbtest::ReadAll(err);
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()),
-          std::string(e.begin(), e.end())};
-}
+using qbtest::Qbmodel;
+using qbtest::RunResult;
 
 TEST(Cli, CheckAcceptsEverySample) {
   qbtest::TempDir dir;
@@ -124,16 +110,25 @@ TEST(Cli, BuildKeepsTheOutputsPermissions) {
   EXPECT_EQ(entries, 4u);  // p.toml, P.STA and the captured stdout and stderr
 }
 
-TEST(Cli, BuildWritesAFileThatBreaksARuleButWarnsWithItsOffset) {
+TEST(Cli, BuildRefusesAFileThatBreaksARuleUnlessForced) {
   qbtest::TempDir dir;
   qbtest::WriteText(dir / "w.toml",
                     "printerName = \"T\"\nmodeName = \"CODEX\"\n[[item]]\nlabel = \"a\"\n"
-                    "group = 12\nvalues = [ { displayName = \"v\" } ]\n");
+                    "group = 12\nvalues = [ { displayName = \"v\" } ]\n[[item]]\nlabel = \"b\"\n"
+                    "group = 13\nvalues = [ { displayName = \"w\" } ]\n");
   RunResult r = Qbmodel(dir, "build " + (dir / "w.toml") + " " + (dir / "W.STA"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("qbmodel: " + (dir / "W.STA") + ": offset 0x156: group"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("qbmodel: " + (dir / "W.STA") + ": offset 0x254: group"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "W.STA"));
+
+  r = Qbmodel(dir, "build --force " + (dir / "w.toml") + " " + (dir / "W.STA"));
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("warning: " + (dir / "W.STA") + ": offset 0x156: group"), std::string::npos)
       << r.err;
-  EXPECT_EQ(qbtest::ReadAll(dir / "W.STA").size(), 0x144u + 0xDA + 36);
+  EXPECT_EQ(qbtest::ReadAll(dir / "W.STA").size(), 0x144u + 2 * (0xDA + 36));
 }
 
 TEST(Cli, UsageErrorsExitWithTwo) {
