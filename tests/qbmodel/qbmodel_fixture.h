@@ -68,11 +68,11 @@ struct RunResult {
   std::string out, err;
 };
 
-// Runs qbmodel with arguments (already shell-quoted where needed), capturing
-// its output in files of dir.
-inline RunResult Qbmodel(const TempDir& dir, const std::string& args) {
+// Runs qbmodel with arguments (already shell-quoted where needed) and
+// environment settings ("NAME=VALUE "), capturing its output in files of dir.
+inline RunResult Qbmodel(const TempDir& dir, const std::string& args, const std::string& env = "") {
   std::string out = dir / "stdout", err = dir / "stderr";
-  std::string cmd = std::string(QBMODEL_BIN) + " " + args + " >" + out + " 2>" + err;
+  std::string cmd = env + std::string(QBMODEL_BIN) + " " + args + " >" + out + " 2>" + err;
   int raw = std::system(cmd.c_str());
   Image o = ReadAll(out), e = ReadAll(err);
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()),
