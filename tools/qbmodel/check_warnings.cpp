@@ -62,9 +62,11 @@ size_t SplitCharacterAt(std::string_view text) {
   return std::string_view::npos;
 }
 
-// "item 3 '纸张'" for messages.
+// "item 3 '纸张'" (or "item 3" when it has no name) for messages.
 std::string ItemLabel(const ImageView& v, Pos item, size_t n) {
-  return "item " + std::to_string(n) + " '" + Gb2312ToUtf8(ItemNameOf(v, item)) + "'";
+  std::string label = "item " + std::to_string(n);
+  std::string_view name = ItemNameOf(v, item);
+  return name.empty() ? label : label + " '" + Gb2312ToUtf8(name) + "'";
 }
 
 // Texts of every stored item and its values.
