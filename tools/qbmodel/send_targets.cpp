@@ -29,7 +29,7 @@ std::string DescribeTarget(const PortTarget& t) {
     case PortTargetKind::File:
       return "file:" + t.path;
     default:
-      return t.path;
+      return t.path;  // a device path (or, for targets without one, empty)
   }
 }
 
@@ -68,6 +68,7 @@ SendTarget ResolveSendTarget(const std::string& arg, PortTable* shared, bool* lo
     }
     t.table = *shared;
     t.where = DescribeTarget(entry->second);
+    if (t.where.empty()) t.where = t.label;
     t.kind = entry->second.kind;
     SelectPort(t.out, lpt, n);
     return t;
@@ -80,7 +81,7 @@ SendTarget ResolveSendTarget(const std::string& arg, PortTable* shared, bool* lo
     t.problem = error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
     return t;
   }
-  t.where = DescribeTarget(t.table.lpt[1]);
+  t.where = arg;
   t.kind = t.table.lpt[1].kind;
   SelectPort(t.out, true, 1);
   return t;
