@@ -211,6 +211,44 @@ values = [ { command = "V2" } ]
   EXPECT_EQ(StreamOf(dir, source, "J.STE"), "\x1B\x01P\n@QMX G0 K1 = V1 K2 = V2 \nE");
 }
 
+// The worked example of the model format page: a change of group carries on
+// the line, and the item that would take a line past 255 bytes starts the next.
+TEST(Cli, StreamOfJobLanguageBreaksTheLineBeforeTheItemThatDoesNotFit) {
+  qbtest::TempDir dir;
+  std::string header;
+  for (int i = 0; i < 22; ++i) header += "ABCDEFGHIJ";
+  const std::string source = R"(
+printerName = "QB-DEMO"
+modeName = "QML"
+prologue = '@QMX BEGIN\n'
+epilogue = '@QMX END\n'
+groupNames = ["SYS", "PAPER"]
+[[item]]
+label = "emulation"
+keyword = "EMU"
+values = [ { displayName = "标准", command = 'QBSTD' } ]
+[[item]]
+label = "feed"
+group = 1
+keyword = "FEED"
+values = [ { displayName = "连续纸", command = 'CONT' } ]
+[[item]]
+label = "header"
+group = 1
+keyword = "HEADER"
+listKind = true
+values = [ { displayName = "长页眉", command = ')" +
+                             header + R"(' } ]
+[[item]]
+label = "copies"
+keyword = "COPIES"
+values = [ { displayName = "1", command = '1' } ]
+)";
+  EXPECT_EQ(StreamOf(dir, source, "DEMO.STA"),
+            "\x1B\x01@QMX BEGIN\n@QMX SYS EMU = QBSTD FEED = CONT \n@QMX PAPER HEADER = " + header +
+                " COPIES = 1 \n@QMX END\n");
+}
+
 }  // namespace
 
 namespace {
