@@ -18,7 +18,7 @@ constexpr uint8_t kPrinterNotReady = 6;
 uint8_t SendSettings(Program& p) {
   StreamSource src{p.image(), NameOf(p.model.CurrentModeName), p.rules.formatKind,
                    p.screen.LastItemIndex};
-  if (SendCommandStream(p.output, p.platform.ports, src)) return 0;
+  if (SendCommandStream(p.output, p.platform.ports, src) == SendResult::Sent) return 0;
   ShowMessageAndWait(p, kPrinterNotReady);
   return 1;
 }

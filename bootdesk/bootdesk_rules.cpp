@@ -10,8 +10,6 @@ namespace qb {
 
 namespace {
 
-const char* const kPatterns[] = {"*.STA", "*.GAP", nullptr};
-
 // The model is remembered for the next start, except in the gap-setting mode.
 bool RemembersModel(const Program& p) {
   return NameOf(p.model.CurrentModeName) != "Gap setting";
@@ -31,7 +29,7 @@ const ProgramRules kBootdeskRules = {
     .commandName = "bootdesk",
     .title = "打印机启动工具",
     .formatKind = ProgramKind::Bootdesk,
-    .modelPatterns = kPatterns,
+    .modelPatterns = kBootdeskModelPatterns,
     .selectionFile = "BOOTDESK.DEF",
     .sendQuestion = {{"打印机设置将被改变。如果您现在关机，您的设置将变为有效。您想改变设置吗 ? (Y "
                       "或 N)",

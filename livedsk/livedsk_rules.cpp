@@ -13,8 +13,6 @@ namespace qb {
 
 namespace {
 
-const char* const kPatterns[] = {"*.STE", nullptr};
-
 // Every chosen model is remembered.
 bool AlwaysRemembered(const Program&) {
   return true;
@@ -70,7 +68,7 @@ const ProgramRules kLivedskRules = {
     .commandName = "livedsk",
     .title = "打印机设置工具",
     .formatKind = ProgramKind::Livedsk,
-    .modelPatterns = kPatterns,
+    .modelPatterns = kLivedskModelPatterns,
     .selectionFile = "LIVEDSK.DEF",
     .sendQuestion = {{"打印机设置将被改变。", 42}, {"您想改变设置吗 ? (Y 或 N)", 0}, {nullptr, 0}},
     .ejectLabel = "排纸",

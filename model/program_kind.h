@@ -1,4 +1,5 @@
-// Which of the two programs is running, and the mode-name tests that depend on it.
+// Facts of the file format that depend on the program whose files they are:
+// the model-file names and which mode names take the escape-code form.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,15 @@
 namespace qb {
 
 enum class ProgramKind : uint8_t { Bootdesk, Livedsk };
+
+// The names each program's model files have, in Catalogue order (nullptr ends).
+inline constexpr const char* kBootdeskModelPatterns[] = {"*.STA", "*.GAP", nullptr};
+inline constexpr const char* kLivedskModelPatterns[] = {"*.STE", nullptr};
+
+// The model-file patterns of the program of this kind.
+inline const char* const* ModelFilePatterns(ProgramKind kind) {
+  return kind == ProgramKind::Bootdesk ? kBootdeskModelPatterns : kLivedskModelPatterns;
+}
 
 // True for "CODEX", "CODEX2" and "CODEX-K" (exact, case included).
 inline bool IsCodexFamily(std::string_view modeName) {

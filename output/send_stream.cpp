@@ -10,30 +10,30 @@ namespace qb {
 namespace {
 
 // A failed send: a data file that did not get the whole stream is removed.
-bool FailSend(OutputTarget& out, PortServices& ports, bool fileCreated) {
+SendResult FailSend(OutputTarget& out, PortServices& ports, bool fileCreated, SendResult why) {
   if (fileCreated) ports.RemoveFile(out.DataFilePath);
-  return false;
+  return why;
 }
 
 }  // namespace
 
-// Sends the stream to the current target; true when all of it arrived.
-bool SendCommandStream(OutputTarget& out, PortServices& ports, const StreamSource& src) {
+// Sends the stream to the current target.
+SendResult SendCommandStream(OutputTarget& out, PortServices& ports, const StreamSource& src) {
   out.PortHandle = OpenOutput(out, ports);
-  if (out.PortHandle == 0) return false;
+  if (out.PortHandle == 0) return SendResult::NotOpened;
   bool isFile = out.InterfaceKind == InterfaceDataFile;
   if (out.InterfaceKind != InterfaceLpt && OutputReady(out, ports) == 0x00) {
     // The data file is dropped before the close, which would otherwise keep it.
     if (isFile) ports.RemoveFile(out.DataFilePath);
     CloseOutput(out, ports);
-    return false;
+    return SendResult::NotReady;
   }
   BuildCommandStream(src.image, src.modeName, src.kind, src.lastItemIndex,
                      [&](std::span<const uint8_t> piece) {
                        WriteOutput(out, ports, piece.data(), static_cast<uint16_t>(piece.size()));
                      });
-  if (!CloseOutput(out, ports)) return FailSend(out, ports, isFile);
-  return true;
+  if (!CloseOutput(out, ports)) return FailSend(out, ports, isFile, SendResult::NotWhole);
+  return SendResult::Sent;
 }
 
 }  // namespace qb

@@ -20,8 +20,16 @@ struct StreamSource {
   uint8_t lastItemIndex;
 };
 
-// Sends the stream to the current target; true when all of it arrived. A data
-// file that did not get the whole stream is removed.
-bool SendCommandStream(OutputTarget& out, PortServices& ports, const StreamSource& src);
+// How a send ended.
+enum class SendResult : uint8_t {
+  Sent,       // every byte arrived
+  NotOpened,  // the target did not open (or, a parallel port, was busy)
+  NotReady,   // a serial port or data file could not take output
+  NotWhole,   // the stream did not arrive whole
+};
+
+// Sends the stream to the current target. A data file that did not get the
+// whole stream is removed.
+SendResult SendCommandStream(OutputTarget& out, PortServices& ports, const StreamSource& src);
 
 }  // namespace qb

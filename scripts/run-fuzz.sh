@@ -34,7 +34,7 @@ run fuzz_model "$half" "$corpus"
 
 source_corpus="$build/fuzz-corpus/source"
 mkdir -p "$source_corpus"
-cp "$root"/examples/*.toml "$source_corpus/"
+cp "$root"/examples/*.toml "$root"/tests/fuzz/corpus/source/* "$source_corpus/"
 run fuzz_source "$quarter" "$source_corpus"
 
 ports_corpus="$build/fuzz-corpus/ports"

@@ -1,5 +1,6 @@
 // Fuzz target: the model compiler's source reader, and the dump of every image
-// it builds (which must build back to the same bytes).
+// it builds (which must build back to the same bytes). Seeded with the
+// samples and the inputs kept in tests/fuzz/corpus/source.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

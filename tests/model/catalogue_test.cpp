@@ -24,9 +24,7 @@ using namespace qbtest;
 
 // The model-file patterns and the SelectionFile of each program.
 const char* const* PatternsFor(ProgramKind kind) {
-  static const char* const kBoot[] = {"*.STA", "*.GAP", nullptr};
-  static const char* const kLive[] = {"*.STE", nullptr};
-  return kind == ProgramKind::Bootdesk ? kBoot : kLive;
+  return ModelFilePatterns(kind);
 }
 const char* SelectionFor(ProgramKind kind) {
   return kind == ProgramKind::Bootdesk ? "BOOTDESK.DEF" : "LIVEDSK.DEF";

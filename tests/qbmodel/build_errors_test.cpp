@@ -55,7 +55,7 @@ TEST(BuildErrors, NameFileLineAndField) {
       {"header text too long", "printerName = \"ABCDEFGHIJKLMNOP\"\n",
        "qx.toml:1: printerName: text is 16 bytes in GB2312, the field holds 15"},
       {"TOML syntax", "printerName = \"T\nmodeName = 1\n",
-       "qx.toml:1: Error while parsing string: unescaped control characters other than TAB "
+       "qx.toml:1:17: Error while parsing string: unescaped control characters other than TAB "
        "(U+0009) "
        "are explicitly prohibited"},
   };

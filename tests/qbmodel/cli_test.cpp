@@ -1,7 +1,9 @@
 // The qbmodel commands as a user runs them: exit statuses, check reports with
 // offsets, build messages, and the bytes of stream for both command forms.
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include "model/model_file.h"
 #include "qbmodel_fixture.h"
@@ -9,21 +11,8 @@
 namespace {
 
 using qbtest::Image;
-
-struct RunResult {
-  int status;
-  std::string out, err;
-};
-
-// Runs qbmodel with arguments (already shell-quoted where needed) in dir.
-RunResult Qbmodel(const qbtest::TempDir& dir, const std::string& args) {
-  std::string out = dir / "stdout", err = dir / "stderr";
-  std::string cmd = std::string(QBMODEL_BIN) + " " + args + " >" + out + " 2>" + err;
-  int raw = std::system(cmd.c_str());
-  Image o = qbtest::ReadAll(out), e = qbtest::ReadAll(err);
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()),
-          std::string(e.begin(), e.end())};
-}
+using qbtest::Qbmodel;
+using qbtest::RunResult;
 
 TEST(Cli, CheckAcceptsEverySample) {
   qbtest::TempDir dir;
@@ -124,22 +113,33 @@ TEST(Cli, BuildKeepsTheOutputsPermissions) {
   EXPECT_EQ(entries, 4u);  // p.toml, P.STA and the captured stdout and stderr
 }
 
-TEST(Cli, BuildWritesAFileThatBreaksARuleButWarnsWithItsOffset) {
+TEST(Cli, BuildRefusesAFileThatBreaksARuleUnlessForced) {
   qbtest::TempDir dir;
   qbtest::WriteText(dir / "w.toml",
                     "printerName = \"T\"\nmodeName = \"CODEX\"\n[[item]]\nlabel = \"a\"\n"
-                    "group = 12\nvalues = [ { displayName = \"v\" } ]\n");
+                    "group = 12\nvalues = [ { displayName = \"v\" } ]\n[[item]]\nlabel = \"b\"\n"
+                    "group = 13\nvalues = [ { displayName = \"w\" } ]\n");
   RunResult r = Qbmodel(dir, "build " + (dir / "w.toml") + " " + (dir / "W.STA"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("qbmodel: " + (dir / "W.STA") + ": offset 0x156: group"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("qbmodel: " + (dir / "W.STA") + ": offset 0x254: group"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "W.STA"));
+
+  r = Qbmodel(dir, "build --force " + (dir / "w.toml") + " " + (dir / "W.STA"));
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("warning: " + (dir / "W.STA") + ": offset 0x156: group"), std::string::npos)
       << r.err;
-  EXPECT_EQ(qbtest::ReadAll(dir / "W.STA").size(), 0x144u + 0xDA + 36);
+  EXPECT_EQ(qbtest::ReadAll(dir / "W.STA").size(), 0x144u + 2 * (0xDA + 36));
 }
 
 TEST(Cli, UsageErrorsExitWithTwo) {
   qbtest::TempDir dir;
-  for (const char* args : {"", "frobnicate x", "build only-one.toml", "check", "dump a b",
-                           "stream x --program dos", "check x --verbose", "dump x --hex"}) {
+  for (const char* args :
+       {"", "frobnicate x", "build only-one.toml", "check", "dump a b", "stream x --program dos",
+        "check x --verbose", "dump x --hex", "show x --force", "send x", "send x --port", "set x",
+        "stream x --hex -o y", "build a b --all"}) {
     RunResult r = Qbmodel(dir, args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find("usage: qbmodel"), std::string::npos) << args;
@@ -209,6 +209,104 @@ values = [ { command = "V2" } ]
 )";
   // In a LIVEDSK file "Gap setting" is a job-language mode.
   EXPECT_EQ(StreamOf(dir, source, "J.STE"), "\x1B\x01P\n@QMX G0 K1 = V1 K2 = V2 \nE");
+}
+
+// The worked example of the model format page: a change of group carries on
+// the line, and the item that would take a line past 255 bytes starts the next.
+TEST(Cli, StreamOfJobLanguageBreaksTheLineBeforeTheItemThatDoesNotFit) {
+  qbtest::TempDir dir;
+  std::string header;
+  for (int i = 0; i < 22; ++i) header += "ABCDEFGHIJ";
+  const std::string source = R"(
+printerName = "QB-DEMO"
+modeName = "QML"
+prologue = '@QMX BEGIN\n'
+epilogue = '@QMX END\n'
+groupNames = ["SYS", "PAPER"]
+[[item]]
+label = "emulation"
+keyword = "EMU"
+values = [ { displayName = "标准", command = 'QBSTD' } ]
+[[item]]
+label = "feed"
+group = 1
+keyword = "FEED"
+values = [ { displayName = "连续纸", command = 'CONT' } ]
+[[item]]
+label = "header"
+group = 1
+keyword = "HEADER"
+listKind = true
+values = [ { displayName = "长页眉", command = ')" +
+                             header + R"(' } ]
+[[item]]
+label = "copies"
+keyword = "COPIES"
+values = [ { displayName = "1", command = '1' } ]
+)";
+  EXPECT_EQ(StreamOf(dir, source, "DEMO.STA"),
+            "\x1B\x01@QMX BEGIN\n@QMX SYS EMU = QBSTD FEED = CONT \n@QMX PAPER HEADER = " + header +
+                " COPIES = 1 \n@QMX END\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Binary never goes to a terminal; --hex does, and -o writes a file.
+TEST(Cli, StreamWritesNoBinaryToATerminal) {
+  qbtest::TempDir dir;
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string terminal = ptsname(master);
+  std::string sample = std::string(QB_EXAMPLES_DIR) + "/QB2480C.STA";
+  // The terminal takes stdout; stderr still goes to the file.
+  std::string err = dir / "err";
+  auto run = [&](const std::string& args) {
+    std::string cmd =
+        std::string(QBMODEL_BIN) + " stream " + sample + args + " >" + terminal + " 2>" + err;
+    int raw = std::system(cmd.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  };
+  EXPECT_EQ(run(""), 1);
+  qbtest::Image message = qbtest::ReadAll(err);
+  EXPECT_NE(std::string(message.begin(), message.end())
+                .find("not writing the binary stream to a "
+                      "terminal"),
+            std::string::npos);
+  EXPECT_EQ(run(" --hex"), 0);
+  EXPECT_EQ(run(" -o " + (dir / "out.prn")), 0);
+  close(master);
+  RunResult piped = Qbmodel(dir, "stream " + sample);
+  qbtest::Image written = qbtest::ReadAll(dir / "out.prn");
+  EXPECT_EQ(std::string(written.begin(), written.end()), piped.out);
+  EXPECT_FALSE(piped.out.empty());
+}
+
+// A "Gap setting" file is escape-code for BOOTDESK and job-language for
+// LIVEDSK: its dump says which, so it builds the same bytes under any name.
+TEST(Cli, DumpOfAGapSettingFileBuildsTheSameBytesWhateverTheOutputName) {
+  qbtest::TempDir dir;
+  std::string sample = std::string(QB_EXAMPLES_DIR) + "/QB2480G.GAP";
+  RunResult dump = Qbmodel(dir, "dump " + sample);
+  ASSERT_EQ(dump.status, 0);
+  EXPECT_NE(dump.out.find("\nprogram = \"bootdesk\"\n"), std::string::npos) << dump.out;
+  qbtest::WriteText(dir / "g.toml", dump.out);
+  for (const char* name : {"SAME.GAP", "OTHER.STE"}) {
+    RunResult r = Qbmodel(dir, "build " + (dir / "g.toml") + " " + (dir / name));
+    ASSERT_EQ(r.status, 0) << name << r.err;
+    EXPECT_EQ(qbtest::ReadAll(dir / name), qbtest::ReadAll(sample)) << name;
+  }
+  // Any other mode's dump says nothing of the program.
+  RunResult other = Qbmodel(dir, "dump " + std::string(QB_EXAMPLES_DIR) + "/QB2480C.STA");
+  EXPECT_EQ(other.out.find("program ="), std::string::npos);
+  // --program that contradicts the source is refused.
+  RunResult clash =
+      Qbmodel(dir, "build " + (dir / "g.toml") + " " + (dir / "X.GAP") + " --program livedsk");
+  EXPECT_EQ(clash.status, 1);
+  EXPECT_NE(clash.err.find("the source is for bootdesk"), std::string::npos) << clash.err;
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,6 +61,29 @@ inline void WriteAll(const std::filesystem::path& p, const Image& bytes) {
 inline void WriteText(const std::filesystem::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;
+}
+
+struct RunResult {
+  int status;
+  std::string out, err;
+};
+
+// Runs qbmodel with arguments (already shell-quoted where needed) and
+// environment settings ("NAME=VALUE "), capturing its output in files of dir.
+inline RunResult Qbmodel(const TempDir& dir, const std::string& args, const std::string& env = "") {
+  std::string out = dir / "stdout", err = dir / "stderr";
+  std::string cmd = env + std::string(QBMODEL_BIN) + " " + args + " >" + out + " 2>" + err;
+  int raw = std::system(cmd.c_str());
+  Image o = ReadAll(out), e = ReadAll(err);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()),
+          std::string(e.begin(), e.end())};
+}
+
+// A text quoted for the shell.
+inline std::string ShellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
 }
 
 }  // namespace qbtest

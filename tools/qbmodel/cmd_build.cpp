@@ -1,5 +1,4 @@
-// qbmodel build and dump, and the file access all subcommands share.
-#include <cctype>
+// qbmodel build and dump: sources to model files and back.
 #include <cstdio>
 #include <string>
 
@@ -8,57 +7,62 @@
 #include "tools/qbmodel/commands.h"
 #include "tools/qbmodel/compile.h"
 #include "tools/qbmodel/dump.h"
-#include "tools/qbmodel/file_io.h"
 
 namespace qb::tool {
 
-// The extension decides unless --program was given.
-ProgramKind KindFor(const Args& a, const std::string& path) {
-  if (a.program) return *a.program;
-  std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext == ".STE" ? ProgramKind::Livedsk : ProgramKind::Bootdesk;
+namespace {
+
+// Lowercase name of a program, as sources and --program spell it.
+const char* ProgramName(ProgramKind kind) {
+  return kind == ProgramKind::Bootdesk ? "bootdesk" : "livedsk";
 }
 
-// Whole file into memory.
-bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::string error;
-  if (ReadWholeFile(path, out, error)) return true;
-  std::fprintf(stderr, "qbmodel: %s: cannot read: %s\n", path.c_str(), error.c_str());
-  return false;
-}
-
-// Temporary file beside the target, written, synced and renamed over it.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string error;
-  if (ReplaceFileAtomically(path, bytes, error)) return true;
-  std::fprintf(stderr, "qbmodel: %s: %s\n", path.c_str(), error.c_str());
-  return false;
-}
-
-// Warns about every rule the built file breaks; such a file is still written,
-// since sources dumped from odd files must build back to the same bytes.
-void WarnAboutRules(const std::string& path, std::vector<uint8_t>& image, ProgramKind kind) {
+// Lists every rule the built image breaks, as errors or (with --force) warnings;
+// true when there is none.
+bool ReportRules(const std::string& path, std::vector<uint8_t>& image, ProgramKind kind,
+                 bool force) {
   std::vector<ModelProblem> problems;
   ImageView view(image.data(), image.size());
-  if (ValidateModelImage(view, kind, &problems)) return;
+  if (ValidateModelImage(view, kind, &problems)) return true;
   for (const ModelProblem& p : problems)
-    std::fprintf(stderr, "qbmodel: warning: %s: offset 0x%X: %s\n", path.c_str(), p.offset,
-                 p.what.c_str());
+    std::fprintf(stderr, "qbmodel: %s%s: offset 0x%X: %s\n", force ? "warning: " : "", path.c_str(),
+                 p.offset, p.what.c_str());
+  if (!force)
+    std::fprintf(stderr,
+                 "qbmodel: %s: not written, since it breaks the rules above "
+                 "(--force writes it anyway)\n",
+                 path.c_str());
+  return false;
 }
 
-// Source to model file; every problem found is printed.
+}  // namespace
+
+// Source to model file; every problem found is printed. A file that breaks a
+// rule is written only with --force (sources dumped from odd files need it to
+// build back to the same bytes).
 int BuildCommand(const Args& a) {
+  const std::string &sourcePath = a.files[0], &outPath = a.files[1];
   std::vector<uint8_t> text, image;
-  if (!ReadFile(a.files[0], text)) return kFailed;
+  if (!ReadFile(sourcePath, text)) return kFailed;
   std::vector<std::string> errors;
   std::string_view source(reinterpret_cast<const char*>(text.data()), text.size());
-  if (!CompileModelSource(source, a.files[0], KindFor(a, a.files[1]), image, errors)) {
+  ProgramKind builtFor = KindFor(a, outPath);
+  if (!CompileModelSource(source, sourcePath, builtFor, image, errors, &builtFor)) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     return kFailed;
   }
-  WarnAboutRules(a.files[1], image, KindFor(a, a.files[1]));
-  return WriteFileAtomically(a.files[1], image) ? kOk : kFailed;
+  if (a.program && *a.program != builtFor) {
+    std::fprintf(stderr, "qbmodel: %s: the source is for %s (program = \"%s\"), not %s\n",
+                 sourcePath.c_str(), ProgramName(builtFor), ProgramName(builtFor),
+                 ProgramName(*a.program));
+    return kFailed;
+  }
+  if (!ReportRules(outPath, image, builtFor, a.force) && !a.force) return kFailed;
+  if (KindFor(a, outPath) != builtFor)
+    std::fprintf(stderr,
+                 "qbmodel: warning: %s: built for %s, but a file of this name is read by %s\n",
+                 outPath.c_str(), ProgramName(builtFor), ProgramName(KindFor(a, outPath)));
+  return WriteFileAtomically(outPath, image) ? kOk : kFailed;
 }
 
 // Model file to source on stdout.

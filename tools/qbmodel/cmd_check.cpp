@@ -1,34 +1,88 @@
-// qbmodel check: every rule each file breaks, with its byte offset.
+// qbmodel check: every rule each file breaks, with its byte offset, warnings
+// about what will surprise on screen, and a summary line.
+#include <cctype>
 #include <cstdio>
+#include <map>
 
 #include "model/image_view.h"
 #include "model/validate.h"
+#include "tools/qbmodel/check_warnings.h"
 #include "tools/qbmodel/commands.h"
 
 namespace qb::tool {
 
-// Prints "FILE: offset 0x1A2: what" for each broken rule, "FILE: ok" otherwise.
+namespace {
+
+// Problems of one kind listed before the rest are counted only.
+constexpr size_t kShownPerKind = 5;
+
+// The kind of a problem: its text with the numbers taken out.
+std::string KindOf(const std::string& what) {
+  std::string kind;
+  for (char c : what)
+    if (!std::isdigit(static_cast<unsigned char>(c))) kind += c;
+  return kind;
+}
+
+// Prints the problems, at most kShownPerKind of each kind, then a count of the rest.
+void PrintProblems(const std::string& path, const std::vector<ModelProblem>& problems) {
+  std::map<std::string, size_t> seen;
+  std::map<std::string, std::string> firstOfKind;
+  for (const ModelProblem& p : problems) {
+    std::string kind = KindOf(p.what);
+    if (++seen[kind] == 1) firstOfKind[kind] = p.what;
+    if (seen[kind] <= kShownPerKind)
+      std::printf("%s: offset 0x%X: %s\n", path.c_str(), p.offset, p.what.c_str());
+  }
+  for (const auto& [kind, count] : seen)
+    if (count > kShownPerKind)
+      std::printf("%s: ... and %zu more like \"%s\"\n", path.c_str(), count - kShownPerKind,
+                  firstOfKind[kind].c_str());
+}
+
+// Prints "FILE: warning: [offset 0x..: ]what" for each warning.
+void PrintWarnings(const std::string& path, const std::vector<Warning>& warnings) {
+  for (const Warning& w : warnings) {
+    if (w.hasOffset)
+      std::printf("%s: warning: offset 0x%X: %s\n", path.c_str(), w.offset, w.what.c_str());
+    else
+      std::printf("%s: warning: %s\n", path.c_str(), w.what.c_str());
+  }
+}
+
+}  // namespace
+
+// "FILE: ok" or the broken rules of each file; warnings never fail a check.
 int CheckCommand(const Args& a) {
-  int status = kOk;
+  size_t ok = 0, broken = 0, unreadable = 0, problemCount = 0, warningCount = 0;
   for (const std::string& path : a.files) {
     std::vector<uint8_t> image;
     if (!ReadFile(path, image)) {
-      status = kFailed;
+      ++unreadable;
       continue;
     }
     std::vector<ModelProblem> problems;
     ImageView view(image.data(), image.size());
-    if (ValidateModelImage(view, KindFor(a, path), &problems)) {
-      std::printf("%s: ok\n", path.c_str());
+    if (!ValidateModelImage(view, KindFor(a, path), &problems)) {
+      ++broken;
+      problemCount += problems.empty() ? 1 : problems.size();
+      PrintProblems(path, problems);
+      if (problems.empty()) std::printf("%s: breaks a rule of the format\n", path.c_str());
       continue;
     }
-    status = kFailed;
-    for (const ModelProblem& p : problems)
-      std::printf("%s: offset 0x%X: %s\n", path.c_str(), p.offset, p.what.c_str());
-    if (problems.empty()) std::printf("%s: breaks a rule of the format\n", path.c_str());
+    ++ok;
+    std::vector<Warning> warnings = ScreenWarnings(path, image, KindFor(a, path));
+    warningCount += warnings.size();
+    PrintWarnings(path, warnings);
+    std::printf("%s: ok\n", path.c_str());
   }
+  std::printf(
+      "%zu file%s checked: %zu ok, %zu breaking rules (%zu problem%s), %zu unreadable; "
+      "%zu warning%s\n",
+      a.files.size(), a.files.size() == 1 ? "" : "s", ok, broken, problemCount,
+      problemCount == 1 ? "" : "s", unreadable, warningCount, warningCount == 1 ? "" : "s");
   std::fflush(stdout);
-  return status;
+  return broken + unreadable == 0 ? kOk : kFailed;
 }
 
 }  // namespace qb::tool

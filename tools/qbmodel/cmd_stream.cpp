@@ -1,10 +1,8 @@
 // qbmodel stream: the bytes a send of the file's current values hands to the printer.
+#include <unistd.h>
+
 #include <cstdio>
 
-#include "model/image_view.h"
-#include "model/model_file.h"
-#include "model/validate.h"
-#include "output/command_stream.h"
 #include "tools/qbmodel/commands.h"
 
 namespace qb::tool {
@@ -19,30 +17,24 @@ void PrintHex(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-// Refuses a file that breaks a rule; else writes the stream (raw or as hex) to stdout.
+// Refuses a file that breaks a rule; else writes the stream (raw, as hex, or
+// into -o FILE). Raw bytes never go to a terminal, where they would act on it.
 int StreamCommand(const Args& a) {
   const std::string& path = a.files[0];
   std::vector<uint8_t> image;
-  if (!ReadFile(path, image)) return kFailed;
-  ImageView view(image.data(), image.size());
-  ProgramKind kind = KindFor(a, path);
-  std::vector<ModelProblem> problems;
-  if (!ValidateModelImage(view, kind, &problems)) {
-    std::fprintf(stderr, "qbmodel: %s: not a valid model file", path.c_str());
-    if (!problems.empty())
-      std::fprintf(stderr, " (offset 0x%X: %s)", problems[0].offset, problems[0].what.c_str());
-    std::fprintf(stderr, "; run qbmodel check for every problem\n");
-    return kFailed;
-  }
-  std::vector<uint8_t> stream;
-  BuildCommandStream(view, ModeNameOf(view), kind, CountLastItemIndex(view),
-                     [&](std::span<const uint8_t> piece) {
-                       stream.insert(stream.end(), piece.begin(), piece.end());
-                     });
-  if (a.hex)
+  if (!ReadValidModel(path, KindFor(a, path), image)) return kFailed;
+  std::vector<uint8_t> stream = StreamOf(image, KindFor(a, path));
+  if (!a.outFile.empty()) return WriteFileAtomically(a.outFile, stream) ? kOk : kFailed;
+  if (a.hex) {
     PrintHex(stream);
-  else
+  } else if (isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr,
+                 "qbmodel: not writing the binary stream to a terminal; use --hex, -o FILE "
+                 "or a redirection\n");
+    return kFailed;
+  } else {
     std::fwrite(stream.data(), 1, stream.size(), stdout);
+  }
   return std::fflush(stdout) == 0 ? kOk : kFailed;
 }
 

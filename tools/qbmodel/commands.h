@@ -12,14 +12,19 @@ namespace qb::tool {
 
 // Exit statuses.
 inline constexpr int kOk = 0;
-inline constexpr int kFailed = 1;  // a build failed or a file breaks a rule
+inline constexpr int kFailed = 1;  // a build failed, a file breaks a rule, a send failed
 inline constexpr int kUsage = 2;
 
-// Arguments after the subcommand name, with the common options taken out.
+// Arguments after the subcommand name, with the options taken out.
 struct Args {
-  std::vector<std::string> files;
+  std::vector<std::string> files;      // and, for set, the assignments after FILE
   std::optional<ProgramKind> program;  // --program bootdesk|livedsk
-  bool hex = false;                    // --hex
+  bool hex = false;                    // stream --hex
+  std::string outFile;                 // stream -o FILE
+  bool force = false;                  // build --force
+  bool all = false;                    // show --all
+  bool defaults = false;               // set --defaults
+  std::vector<std::string> ports;      // send --port PORT (repeatable)
 };
 
 // BOOTDESK or LIVEDSK for a file: --program when given, else .STE means LIVEDSK.
@@ -28,10 +33,19 @@ ProgramKind KindFor(const Args& a, const std::string& path);
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out);
 // Replaces path with bytes through a temporary file, so a failure keeps the old file.
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+// Reads a model file and checks it against every rule for kind; false (with
+// the first problem and a hint on stderr) when it cannot be used.
+bool ReadValidModel(const std::string& path, ProgramKind kind, std::vector<uint8_t>& image);
+// The bytes a send of the image's current values writes (what the programs'
+// send builds, for the items the grid counts).
+std::vector<uint8_t> StreamOf(std::vector<uint8_t>& image, ProgramKind kind);
 
 int BuildCommand(const Args& a);
 int DumpCommand(const Args& a);
 int CheckCommand(const Args& a);
 int StreamCommand(const Args& a);
+int ShowCommand(const Args& a);
+int SetCommand(const Args& a);
+int SendCommand(const Args& a);
 
 }  // namespace qb::tool

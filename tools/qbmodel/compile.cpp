@@ -10,6 +10,7 @@
 #include "model/model_file.h"
 #include "tools/qbmodel/compile_fields.h"
 #include "tools/qbmodel/file_io.h"
+#include "tools/qbmodel/source_guard.h"
 
 namespace qb {
 
@@ -459,6 +460,20 @@ bool CompileBody(Compiler& c, const toml::table& t, Bytes& image) {
   return ok;
 }
 
+// The program the source says it is for ("bootdesk" or "livedsk"), which then
+// decides the command form in place of the output's name.
+bool ReadProgram(Compiler& c, const toml::table& t) {
+  const toml::node* n = t.get("program");
+  if (!n) return true;
+  std::optional<std::string> name = n->value<std::string>();
+  if (name == "bootdesk" || name == "livedsk") {
+    c.kind = *name == "bootdesk" ? ProgramKind::Bootdesk : ProgramKind::Livedsk;
+    return true;
+  }
+  c.d.Error(n, "", "program", "must be \"bootdesk\" or \"livedsk\"");
+  return false;
+}
+
 // A source made of raw_hex alone: the file's bytes as they are.
 bool CompileRaw(Compiler& c, const toml::table& t, Bytes& image) {
   if (t.size() != 1) {
@@ -476,24 +491,35 @@ bool CompileRaw(Compiler& c, const toml::table& t, Bytes& image) {
 
 // Parses the TOML, then builds header, items and trailer.
 bool CompileModelSource(std::string_view text, const std::string& sourcePath, ProgramKind kind,
-                        std::vector<uint8_t>& image, std::vector<std::string>& errors) {
+                        std::vector<uint8_t>& image, std::vector<std::string>& errors,
+                        ProgramKind* builtFor) {
   Compiler c{Diagnostics{sourcePath, &errors}, kind,
              std::filesystem::path(sourcePath).parent_path(), false};
-  toml::parse_result parsed = toml::parse(text, std::string_view(sourcePath));
+  // The TOML reader is never shown a character it cannot report on safely.
+  CharacterProblem bad;
+  if (!CheckSourceCharacters(text, &bad)) {
+    errors.push_back(sourcePath + ":" + std::to_string(bad.line) + ":" +
+                     std::to_string(bad.column) + ": " + bad.what);
+    return false;
+  }
+  toml::parse_result parsed =
+      toml::parse(text.substr(ByteOrderMarkLength(text)), std::string_view(sourcePath));
   if (!parsed) {
     const toml::parse_error& e = parsed.error();
-    errors.push_back(sourcePath + ":" + std::to_string(e.source().begin.line) + ": " +
-                     std::string(e.description()));
+    errors.push_back(sourcePath + ":" + std::to_string(e.source().begin.line) + ":" +
+                     std::to_string(e.source().begin.column) + ": " + std::string(e.description()));
     return false;
   }
   const toml::table& t = parsed.table();
   image.clear();
   if (t.contains("raw_hex")) return CompileRaw(c, t, image);
+  if (!ReadProgram(c, t)) return false;
+  if (builtFor) *builtFor = c.kind;
   CheckKeys(t,
             {"printerName", "printerName_hex", "printerName_raw", "modeName", "modeName_hex",
-             "modeName_raw", "reserved", "itemCount", "prologue", "prologue_hex", "prologue_raw",
-             "epilogue", "epilogue_hex", "epilogue_raw", "groupNames", "groupNames_raw", "item",
-             "trailer"},
+             "modeName_raw", "program", "reserved", "itemCount", "prologue", "prologue_hex",
+             "prologue_raw", "epilogue", "epilogue_hex", "epilogue_raw", "groupNames",
+             "groupNames_raw", "item", "trailer"},
             c.d, "");
   bool ok = CompileHeader(c, t, image);
   ok = CompileGroups(c, t, image) && ok;

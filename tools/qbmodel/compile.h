@@ -12,8 +12,11 @@ namespace qb {
 
 // Compiles source text into a model-file image. sourcePath names the source in
 // messages ("file:line: what") and is the folder pattern files are read from.
+// A source's own `program` key takes the place of kind; *builtFor (when
+// given) is the program the commands were laid out for.
 // False, with every problem found appended to errors, when it cannot be built.
 bool CompileModelSource(std::string_view text, const std::string& sourcePath, ProgramKind kind,
-                        std::vector<uint8_t>& image, std::vector<std::string>& errors);
+                        std::vector<uint8_t>& image, std::vector<std::string>& errors,
+                        ProgramKind* builtFor = nullptr);
 
 }  // namespace qb

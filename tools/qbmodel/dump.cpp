@@ -30,6 +30,7 @@ struct Dumper {
   std::vector<StoredItem> items;
   size_t end = kFirstItemOff;  // first byte after the last item parsed
   std::string out;
+  ProgramKind kind = ProgramKind::Bootdesk;  // the program the file is read by
 };
 
 // Bytes [at, at + n) of the image.
@@ -168,6 +169,10 @@ void DumpHeader(Dumper& d) {
   std::string& o = d.out;
   Line(o, TextEntry("printerName", Slice(d.v, kPrinterNameOff, 16), false));
   Line(o, TextEntry("modeName", Slice(d.v, kModeNameOff, 16), false));
+  // Where the program decides the command form, the source says which it was.
+  std::string_view mode = ModeNameOf(d.v);
+  if (IsEscapeCodeMode(mode, ProgramKind::Bootdesk) != IsEscapeCodeMode(mode, ProgramKind::Livedsk))
+    Line(o, d.kind == ProgramKind::Bootdesk ? "program = \"bootdesk\"" : "program = \"livedsk\"");
   if (uint16_t r = d.v.U16(kReservedOff)) Line(o, "reserved = " + HexNumber(r));
   if (ItemCountOf(d.v) != d.items.size())
     Line(o, "itemCount = " + std::to_string(ItemCountOf(d.v)));
@@ -338,6 +343,7 @@ std::string RawSource(std::span<const uint8_t> image, const char* why) {
 std::string StructuredSource(std::span<const uint8_t> image, ProgramKind kind) {
   Dumper d{
       ImageView(const_cast<uint8_t*>(image.data()), image.size()), false, {}, kFirstItemOff, ""};
+  d.kind = kind;
   d.escape = IsEscapeCodeMode(ModeNameOf(d.v), kind);
   ParseItems(d);
   AssignLabels(d);

@@ -1,0 +1,72 @@
+// qbmodel send: the file's command stream to each port, written through the
+// same output primitives as the programs' send, with one result line each.
+#include <cstdio>
+
+#include "model/model_file.h"
+#include "output/send_stream.h"
+#include "platform/host/host_ports.h"
+#include "tools/qbmodel/commands.h"
+#include "tools/qbmodel/send_targets.h"
+
+namespace qb::tool {
+
+namespace {
+
+// Why a target did not open, as far as its kind tells.
+std::string OpenFailure(const SendTarget& t) {
+  switch (t.kind) {
+    case PortTargetKind::Socket:
+      return "cannot connect to " + t.where;
+    case PortTargetKind::File:
+      return "cannot open " + t.where + " for appending";
+    default:
+      if (t.out.InterfaceKind == InterfaceCom) return t.where + " does not open";
+      return t.where + " does not open, or reports itself busy, offline or out of paper";
+  }
+}
+
+// Sends through the same send as the programs' F1; empty on success, else
+// why the stream did not arrive.
+std::string Deliver(SendTarget& t, std::vector<uint8_t>& image, ProgramKind kind) {
+  HostPorts ports(t.table);
+  ImageView view(image.data(), image.size());
+  StreamSource src{view, ModeNameOf(view), kind, CountLastItemIndex(view)};
+  switch (SendCommandStream(t.out, ports, src)) {
+    case SendResult::Sent:
+      return "";
+    case SendResult::NotOpened:
+      return OpenFailure(t);
+    case SendResult::NotReady:
+      return t.where + " is not ready for output";
+    default:
+      return "the stream did not arrive whole at " + t.where;
+  }
+}
+
+}  // namespace
+
+// Sends to every port in turn; 0 only when each received the whole stream.
+int SendCommand(const Args& a) {
+  const std::string& path = a.files[0];
+  std::vector<uint8_t> image;
+  if (!ReadValidModel(path, KindFor(a, path), image)) return kFailed;
+  std::vector<uint8_t> stream = StreamOf(image, KindFor(a, path));
+  PortTable table;
+  bool tableLoaded = false;
+  std::string tableError;
+  int status = kOk;
+  for (const std::string& arg : a.ports) {
+    SendTarget t = ResolveSendTarget(arg, &table, &tableLoaded, &tableError);
+    std::string problem = t.problem.empty() ? Deliver(t, image, KindFor(a, path)) : t.problem;
+    if (problem.empty()) {
+      std::printf("%s: sent %zu bytes\n", t.label.c_str(), stream.size());
+    } else {
+      std::printf("%s: failed: %s\n", t.label.c_str(), problem.c_str());
+      status = kFailed;
+    }
+    std::fflush(stdout);
+  }
+  return status;
+}
+
+}  // namespace qb::tool
