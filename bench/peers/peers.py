@@ -35,6 +35,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import content  # noqa: E402
+import report  # noqa: E402
 import vt  # noqa: E402
 
 COLS, ROWS = 80, 25
@@ -244,40 +245,6 @@ def measure(prog, runs, tmp):
     return result
 
 
-def fmt(v, unit=""):
-    if v is None:
-        return "—"
-    if isinstance(v, float) and not v.is_integer():
-        return f"{v:,.1f}{unit}".replace(",", " ")
-    return f"{int(v):,}{unit}".replace(",", " ")
-
-
-def ratio(a, b):
-    if a is None or b is None or b == 0:
-        return "—"
-    return f"{a / b:.2f}"
-
-
-def table(results):
-    names = list(results)
-    ours, peers = names[0], names[1:]
-    head = "| Step | Measure | " + " | ".join(names) + " | " + " | ".join(f"{ours} / {p}" for p in peers) + " |"
-    lines = [head, "|" + "---|" * (2 + len(names) + len(peers))]
-    measures = [("bytes", "bytes"), ("cells", "changed cells"), ("ir", "instructions"),
-                ("writes", "write calls"), ("chunks", "pty reads"), ("ms", "time (ms, median)")]
-    for s in STEPS:
-        for key, label in measures:
-            vals = [results[n]["steps"].get(s, {}).get(key) for n in names]
-            if all(v is None for v in vals) or (s == "idle" and key != "ir"):
-                continue
-            lines.append(f"| {STEP_NAMES[s]} | {label} | " + " | ".join(fmt(v) for v in vals) + " | "
-                         + " | ".join(ratio(vals[0], v) for v in vals[1:]) + " |")
-    rss = [results[n]["rss_kib"] for n in names]
-    lines.append("| whole run | peak resident memory (KiB) | " + " | ".join(fmt(v) for v in rss) + " | "
-                 + " | ".join(ratio(rss[0], v) for v in rss[1:]) + " |")
-    return "\n".join(lines)
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", default="build")
@@ -304,7 +271,7 @@ def main():
                 cmd, capture_output=True, text=True, timeout=10).stdout.strip()
         except OSError:
             pass
-    md = table(results)
+    md = report.table(results, STEPS, STEP_NAMES)
     (out / "results.json").write_text(json.dumps({"versions": versions, "results": results},
                                                  ensure_ascii=False, indent=1))
     (out / "results.md").write_text(md + "\n")
