@@ -178,16 +178,16 @@ def instructions_per_step(prog, tmp):
                        stderr=subprocess.DEVNULL, timeout=30)
         files = sorted(glob.glob(f"{out}/cg.out.*"), key=lambda f: int(f.rsplit(".", 1)[1]))
         new = [f for f in files if f not in seen]
-        ir = 0
+        ir = None  # no dump: callgrind_control could not reach the program
         for f in new:
             m = re.search(r"^(?:summary|totals): (\d+)", Path(f).read_text(errors="replace"), re.M)
-            ir += int(m.group(1)) if m else 0
+            ir = (ir or 0) + (int(m.group(1)) if m else 0)
         seen.extend(new)
         sample["ir"] = ir
 
     wrap = ["valgrind", "--tool=callgrind", "--quiet", f"--callgrind-out-file={out}/cg.out"]
     samples, _, _ = drive(prog, wrap, quiet=0.5, first=20.0, after_step=dump)
-    return {s: [x["ir"] for x in v] for s, v in samples.items()}
+    return {s: [x["ir"] for x in v if x["ir"] is not None] for s, v in samples.items()}
 
 
 def programs(build, tmp):
