@@ -17,6 +17,11 @@ tmp=$(mktemp -d)
 socket=qb-pkg-$$
 failures=0
 cleanup() {
+  keys 'exit' Enter 2>/dev/null || true
+  for _ in $(seq 20); do
+    tmux -L "$socket" has-session -t pkg 2>/dev/null || break
+    sleep 0.1
+  done
   tmux -L "$socket" kill-server 2>/dev/null || true
   rm -rf "$tmp"
 }
@@ -93,7 +98,8 @@ wait_for() {
 }
 tmux -L "$socket" -f /dev/null new-session -d -s pkg -x 80 -y 25 \
   "cd '$work' && env -i HOME='$tmp' PATH='$usr/bin:/usr/bin:/bin' TERM=xterm-256color \
-   LANG=C.UTF-8 XDG_CONFIG_HOME='$tmp/config' PS1='qb-prompt\$ ' bash --norc --noprofile -i"
+   LANG=C.UTF-8 XDG_CONFIG_HOME='$tmp/config' HISTFILE=/dev/null PS1='qb-prompt\$ ' \
+   bash --norc --noprofile -i"
 tmux -L "$socket" set-option -t pkg status off >/dev/null
 if wait_for 'qb-prompt$'; then
   keys 'livedsk; echo "status=$?"' Enter
