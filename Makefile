@@ -3,7 +3,8 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps programs build build-asan test unit e2e fuzz bench demo demo-bootdesk format clean
+.PHONY: all deps programs build build-asan test unit e2e fuzz bench demo demo-bootdesk format clean \
+        package package-test bench-peers
 
 all: build
 
@@ -43,6 +44,18 @@ fuzz: deps
 
 bench: build
 	scripts/run-bench.sh build
+
+# The Debian package (build/package/quillarbridge_VERSION_ARCH.deb), and its
+# install test alone (make test runs it among the e2e tests).
+package: build
+	cd build && cpack -G DEB
+
+package-test: build
+	ctest --test-dir build --output-on-failure -R package_install
+
+# Our programs beside dialog and kconfig's menuconfig (installs them as root).
+bench-peers: build
+	bench/peers/run.sh build
 
 # The demo builds only the programs, qbmodel and the sample models.
 programs: deps

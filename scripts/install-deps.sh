@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libncurses-dev
           libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev tmux socat python3 procps locales
-          clang-format libcups2-dev cups-daemon cups-client)
+          clang-format libcups2-dev cups-daemon cups-client dpkg-dev man-db groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

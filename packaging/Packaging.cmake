@@ -1,0 +1,59 @@
+# Installs the manual pages, bash completion, sample models, example port table
+# and docs beside the binaries, and configures CPack to make a Debian package.
+include(GNUInstallDirs)
+
+set(QB_PKG_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(QB_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillarbridge)
+
+# Manual pages, compressed as Debian keeps them.
+set(QB_MAN_PAGES bootdesk.1 livedsk.1 qbmodel.1 quillarbridge-ports.5)
+set(QB_MAN_OUTPUTS)
+foreach(page ${QB_MAN_PAGES})
+  string(REGEX MATCH "[0-9]$" section ${page})
+  set(out ${CMAKE_BINARY_DIR}/packaging/man/${page}.gz)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging/man
+    COMMAND ${CMAKE_COMMAND} -E copy ${QB_PKG_DIR}/man/${page} ${CMAKE_BINARY_DIR}/packaging/man/${page}
+    COMMAND gzip -9 -n -f ${CMAKE_BINARY_DIR}/packaging/man/${page}
+    DEPENDS ${QB_PKG_DIR}/man/${page}
+    COMMENT "Compressing manual page ${page}"
+    VERBATIM)
+  list(APPEND QB_MAN_OUTPUTS ${out})
+  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+add_custom_target(manpages ALL DEPENDS ${QB_MAN_OUTPUTS})
+
+install(FILES ${QB_PKG_DIR}/bash-completion/qbmodel
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# Sample models ready to run, and the sources they are built from.
+install(FILES ${QB_EXAMPLE_MODELS} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillarbridge/examples)
+file(GLOB QB_EXAMPLE_SOURCES ${CMAKE_SOURCE_DIR}/examples/*.toml ${CMAKE_SOURCE_DIR}/examples/*.prn)
+install(FILES ${QB_EXAMPLE_SOURCES} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillarbridge/examples/sources)
+
+# Docs and the example port table (copy it to ~/.config/quillarbridge/ports
+# or /etc/quillarbridge/ports).
+file(GLOB QB_DOCS ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${QB_DOCS} DESTINATION ${QB_DOC_DIR})
+install(FILES ${QB_PKG_DIR}/ports.example DESTINATION ${QB_DOC_DIR}/examples RENAME ports)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quillarbridge)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR Quillarbridge)
+set(CPACK_PACKAGE_CONTACT "Quillarbridge maintainers <maintainers@quillarbridge.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode printer-settings tools and model compiler")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "bootdesk changes the settings a printer keeps for its next start and livedsk\n\
+changes its settings now, both as full-screen programs in an 80 x 24 terminal\n\
+with Chinese help texts. qbmodel builds, checks and shows their model files.")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)
