@@ -86,6 +86,9 @@ int HostEntry(int argc, char** argv, const ProgramRules& rules) {
   Platform platform{console, files, ports};
   std::string report;
   int status = RunMainProgram(platform, rules, report);
+  // Why the terminal could not be driven is known only to the host console.
+  if (report == kNoTerminal && !console.DriveFailure().empty())
+    report += ": " + console.DriveFailure();
   // Each line names what failed, for scripts and for the user's terminal log.
   size_t start = 0;
   while (start < report.size()) {

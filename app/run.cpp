@@ -18,7 +18,7 @@ constexpr uint8_t kNoAnsiDriver = 15;
 // The English line of an error end.
 std::string ErrorLine(const ProgramRules& rules, uint8_t code) {
   if (code == NoMemory) return "not enough memory";
-  if (code == kNoAnsiDriver) return "the terminal cannot be driven";
+  if (code == kNoAnsiDriver) return kNoTerminal;
   std::string patterns;
   for (int i = 0; rules.modelPatterns[i] != nullptr; ++i)
     patterns += std::string(i > 0 ? ", " : "") + rules.modelPatterns[i];

@@ -10,6 +10,9 @@
 
 namespace qb {
 
+// The report line of a run that found no terminal it can drive.
+inline constexpr const char* kNoTerminal = "the terminal cannot be driven";
+
 // Runs the program with its rules on the given platform; returns the exit status.
 int RunMainProgram(Platform& platform, const ProgramRules& rules);
 // The same, with the English lines for standard error in report.

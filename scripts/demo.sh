@@ -23,7 +23,7 @@ LPT1 = file:$demo/lpt1.prn
 PORTS
 echo "Demo folder: $demo (LPT1 is captured into $demo/lpt1.prn)"
 if [ ! -t 0 ] || [ ! -t 1 ]; then
-  echo "make demo needs a terminal (80 x 25 or larger) to start $program." >&2
+  echo "make demo needs a terminal (80 x 24 or larger) to start $program." >&2
   exit 0
 fi
 cd "$demo"
