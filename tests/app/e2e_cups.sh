@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# End to end with a private CUPS scheduler: a raw queue whose device is a
+# listener of this test receives exactly the model's stream, from
+# "qbmodel send" and from F1 in BOOTDESK; a stopped queue, a queue that
+# rejects jobs and a missing queue each fail (message 6 on screen, a non-zero
+# qbmodel send); --ports shows each state.
+# Usage: e2e_cups.sh BIN_DIR EXAMPLES_DIR
+set -euo pipefail
+bin=$1
+examples=$2
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/../support/tmux_lib.sh"
+. "$here/../platform/ports/cups_lib.sh"
+if ! cups_available || ! command -v python3 >/dev/null; then
+  echo "cupsd, lpadmin or python3 is not installed: skipped"
+  exit 77
+fi
+if [ "$(id -u)" -ne 0 ]; then
+  echo "the private scheduler runs its backends as user lp, which needs root: skipped"
+  exit 77
+fi
+qb_init cups
+cups_start
+trap 'cups_stop; qb_cleanup' EXIT
+
+# A listener that appends everything each connection sends to a file.
+received="$QB_TMP/received.prn"
+port_file="$QB_TMP/listener.port"
+: >"$received"
+python3 - "$received" "$port_file" <<'PY' &
+import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", 0))
+s.listen(8)
+open(sys.argv[2], "w").write(str(s.getsockname()[1]))
+s.settimeout(120)
+while True:
+    try:
+        c, _ = s.accept()
+    except OSError:
+        break
+    with open(sys.argv[1], "ab") as out:
+        while True:
+            b = c.recv(65536)
+            if not b:
+                break
+            out.write(b)
+    c.close()
+PY
+listener=$!
+trap 'kill $listener 2>/dev/null; cups_stop; qb_cleanup' EXIT
+for _ in $(seq 50); do [ -s "$port_file" ] && break; sleep 0.1; done
+cups_add_queue Office "tcp:127.0.0.1:$(cat "$port_file")"
+cups_add_queue Spare "$QB_TMP/spare.prn"
+
+# Waits until the listener has received n bytes (the scheduler delivers later).
+wait_received() {
+  for _ in $(seq 200); do
+    [ "$(stat -c %s "$received")" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+dir="$QB_TMP/models"
+mkdir -p "$dir"
+cp "$examples/QB2480C.STA" "$dir/"
+model="$dir/QB2480C.STA"
+"$bin/qbmodel" stream "$model" -o "$QB_TMP/expected.prn"
+size=$(stat -c %s "$QB_TMP/expected.prn")
+
+# ---- qbmodel send to the queue ----
+"$bin/qbmodel" send "$model" --port cups:Office >"$QB_TMP/send.out" || qb_fail "qbmodel send to a ready queue failed"
+wait_received "$size" || qb_fail "qbmodel send: the listener did not receive the stream"
+cmp -s "$received" "$QB_TMP/expected.prn" || qb_fail "qbmodel send: the listener got other bytes"
+
+# ---- F1 in BOOTDESK with LPT1 = cups:Office ----
+: >"$received"
+qb_ports "LPT1 = cups:Office"
+qb_start "$dir" 80 25 "CUPS_SERVER='$CUPS_SERVER' '$bin/bootdesk'"
+qb_wait_for "QB-2480K"
+qb_keys Enter
+qb_wait_for "选择打印机模式"
+qb_keys Enter
+qb_wait_for "缺省"
+qb_keys Enter Down Enter
+sleep 0.3
+qb_keys F1
+qb_wait_for "吗 ?"
+qb_keys y
+qb_wait_for "status="
+qb_capture | grep -qF "status=0" || qb_fail "F1 to a ready queue did not end the run normally"
+"$bin/qbmodel" stream "$model" -o "$QB_TMP/saved.prn"
+wait_received "$(stat -c %s "$QB_TMP/saved.prn")" || qb_fail "F1: the listener did not receive the stream"
+cmp -s "$received" "$QB_TMP/saved.prn" || qb_fail "F1: the listener did not get the saved model's stream"
+
+# ---- Queues that cannot take the job ----
+# Tries a send both ways to the queue and expects failure, message 6 and the
+# model unchanged; $1 names the case, $2 the queue, $3 what --ports shows.
+expect_refused() {
+  local what=$1 queue=$2 state=$3
+  "$bin/qbmodel" send "$model" --port "cups:$queue" >/dev/null 2>&1 &&
+    qb_fail "$what: qbmodel send succeeded"
+  qb_ports "LPT1 = cups:$queue"
+  XDG_CONFIG_HOME="$QB_TMP/config" "$bin/bootdesk" --ports | grep -q "LPT1 .*$state" ||
+    qb_fail "$what: --ports does not show '$state'"
+  cp "$model" "$QB_TMP/before.sta"
+  qb_start "$dir" 80 25 "CUPS_SERVER='$CUPS_SERVER' '$bin/bootdesk'"
+  qb_wait_for "缺省"
+  qb_keys Enter Down Enter
+  sleep 0.3
+  qb_keys F1
+  qb_wait_for "吗 ?"
+  qb_keys y
+  qb_wait_for "打印机未准备好!"
+  qb_keys Enter
+  sleep 0.3
+  qb_capture | grep -qF "status=" && qb_fail "$what: the program ended after a failed send"
+  cmp -s "$model" "$QB_TMP/before.sta" || qb_fail "$what: the model was saved"
+  qb_keys F2
+  qb_wait_for "退出吗"
+  qb_keys y
+  qb_wait_for "status="
+}
+
+cupsdisable Spare
+expect_refused "stopped queue" Spare "stopped"
+cupsenable Spare
+cupsreject Spare
+expect_refused "queue that rejects jobs" Spare "not accepting jobs"
+expect_refused "missing queue" Nowhere "no such queue"
+[ -s "$QB_TMP/spare.prn" ] && qb_fail "a refused queue printed something"
+
+qb_finish
