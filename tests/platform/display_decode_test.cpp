@@ -9,7 +9,7 @@
 #include "console/terminal.h"
 #include "model/gb2312.h"
 #include "platform/textmode/cell_glyph.h"
-#include "tests/terminal/terminal_fixture.h"
+#include "tests/support/terminal_fixture.h"
 
 namespace qb::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/terminal/terminal_fixture.h"
+#include "tests/support/terminal_fixture.h"
 
 namespace qb::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/terminal.h"
-#include "tests/terminal/terminal_fixture.h"
+#include "tests/support/terminal_fixture.h"
 
 namespace qb::test {
 namespace {
