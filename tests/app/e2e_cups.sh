@@ -25,33 +25,9 @@ trap 'cups_stop; qb_cleanup' EXIT
 
 # A listener that appends everything each connection sends to a file.
 received="$QB_TMP/received.prn"
-port_file="$QB_TMP/listener.port"
 : >"$received"
-python3 - "$received" "$port_file" <<'PY' &
-import socket, sys
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", 0))
-s.listen(8)
-open(sys.argv[2], "w").write(str(s.getsockname()[1]))
-s.settimeout(120)
-while True:
-    try:
-        c, _ = s.accept()
-    except OSError:
-        break
-    with open(sys.argv[1], "ab") as out:
-        while True:
-            b = c.recv(65536)
-            if not b:
-                break
-            out.write(b)
-    c.close()
-PY
-listener=$!
-trap 'kill $listener 2>/dev/null; cups_stop; qb_cleanup' EXIT
-for _ in $(seq 50); do [ -s "$port_file" ] && break; sleep 0.1; done
-cups_add_queue Office "tcp:127.0.0.1:$(cat "$port_file")"
+qb_tcp_peer collect "$received"
+cups_add_queue Office "tcp:127.0.0.1:$QB_PEER_PORT"
 cups_add_queue Spare "$QB_TMP/spare.prn"
 
 # Waits until the listener has received n bytes (the scheduler delivers later).
@@ -80,15 +56,9 @@ cmp -s "$received" "$QB_TMP/expected.prn" || qb_fail "qbmodel send: the listener
 qb_ports "LPT1 = cups:Office"
 qb_start "$dir" 80 25 "CUPS_SERVER='$CUPS_SERVER' '$bin/bootdesk'"
 qb_wait_for "QB-2480K"
-qb_keys Enter
-qb_wait_for "选择打印机模式"
-qb_keys Enter
-qb_wait_for "缺省"
-qb_keys Enter Down Enter
-sleep 0.3
-qb_keys F1
-qb_wait_for "吗 ?"
-qb_keys y
+qb_open_first_model
+qb_change_first_value
+qb_answer_yes F1
 qb_wait_for "status="
 qb_capture | grep -qF "status=0" || qb_fail "F1 to a ready queue did not end the run normally"
 "$bin/qbmodel" stream "$model" -o "$QB_TMP/saved.prn"
@@ -108,11 +78,8 @@ expect_refused() {
   cp "$model" "$QB_TMP/before.sta"
   qb_start "$dir" 80 25 "CUPS_SERVER='$CUPS_SERVER' '$bin/bootdesk'"
   qb_wait_for "缺省"
-  qb_keys Enter Down Enter
-  sleep 0.3
-  qb_keys F1
-  qb_wait_for "吗 ?"
-  qb_keys y
+  qb_change_first_value
+  qb_answer_yes F1
   qb_wait_for "打印机未准备好!"
   qb_keys Enter
   sleep 0.3

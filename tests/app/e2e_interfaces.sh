@@ -6,29 +6,18 @@
 set -u
 bin=$1
 examples=$2
-socket=qb-interfaces-$$
-tmp=$(mktemp -d)
-failures=0
-
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  [ -n "${socat_pid:-}" ] && kill "$socat_pid" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../support/tmux_lib.sh"
+qb_init interfaces
+tmp=$QB_TMP
+trap '[ -n "${socat_pid:-}" ] && kill "$socat_pid" 2>/dev/null; qb_cleanup' EXIT
 
 # A serial line: one end of a pty pair is COM1.
 socat pty,raw,echo=0,link="$tmp/ttyA" pty,raw,echo=0,link="$tmp/ttyB" &
 socat_pid=$!
 for _ in $(seq 50); do [ -e "$tmp/ttyA" ] && break; sleep 0.1; done
 
-mkdir -p "$tmp/config/quillarbridge"
-cat >"$tmp/config/quillarbridge/ports" <<PORTS
-LPT1 = file:$tmp/lpt1.prn
-LPT2 = file:$tmp/lpt2.prn
-COM1 = $tmp/ttyA 9600 8N1
-COM2 = $tmp/no-such-device
-PORTS
+qb_ports "LPT1 = file:$tmp/lpt1.prn" "LPT2 = file:$tmp/lpt2.prn" "COM1 = $tmp/ttyA 9600 8N1" \
+  "COM2 = $tmp/no-such-device"
 
 # Starts a program in a fresh 80 x 25 session on the named model file.
 start() {  # start PROGRAM MODEL DEFNAME
@@ -36,17 +25,14 @@ start() {  # start PROGRAM MODEL DEFNAME
   mkdir -p "$dir"
   cp "$examples/$2" "$dir/"
   printf '%-16s' "$2" | tr ' ' '\0' >"$dir/$3"
-  session=$1
-  tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-    "cd '$dir' && env LANG=C.UTF-8 XDG_CONFIG_HOME='$tmp/config' '$bin/$1'; sleep 60"
-  tmux -L "$socket" set-option -t "$session" status off >/dev/null
+  qb_start "$dir" 80 25 "'$bin/$1'"
 }
 
 # The interface field of the header (row 2 from column 74), waiting for it to read want.
 interface_is() {  # interface_is WANT
   local got=""
   for _ in $(seq 30); do
-    got=$(tmux -L "$socket" capture-pane -p -t "$session" 2>/dev/null | sed -n 2p | cut -c 70- | sed 's/.*://; s/ *$//')
+    got=$(qb_capture 2>/dev/null | sed -n 2p | cut -c 70- | sed 's/.*://; s/ *$//')
     [ "$got" = "$1" ] && return 0
     sleep 0.1
   done
@@ -56,11 +42,11 @@ interface_is() {  # interface_is WANT
 
 cycle() {  # cycle PROGRAM NAMES...
   local program=$1; shift
-  interface_is "$1" || failures=$((failures + 1))
+  interface_is "$1" || qb_fail "$program starts on another interface"
   shift
   for want in "$@"; do
-    tmux -L "$socket" send-keys -t "$session" F4
-    if interface_is "$want"; then echo "ok: $program F4 -> $want"; else failures=$((failures + 1)); fi
+    qb_keys F4
+    interface_is "$want" || qb_fail "$program: F4 did not lead to $want"
   done
 }
 
@@ -69,5 +55,4 @@ cycle bootdesk LPT1 LPT2 COM1 LPT1 LPT2
 start livedsk QB6100C.STE LIVEDSK.DEF
 cycle livedsk LPT1 LPT2 COM1 文件 LPT1
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all checks passed"
+qb_finish

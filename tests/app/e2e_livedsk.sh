@@ -33,8 +33,7 @@ start_settings() {
 fresh
 cp "$dir/QB6100C.STE" "$QB_TMP/before.ste"
 start_settings
-qb_keys Enter Down Enter
-sleep 0.3
+qb_change_first_value
 qb_keys F4
 qb_wait_for "文件"
 qb_keys F1

@@ -46,15 +46,9 @@ cp "$dir/QB2480C.STA" "$QB_TMP/before.sta"
 rm -f "$capture_file"
 qb_start "$dir" 80 25 "'$bin/bootdesk'"
 qb_wait_for "QB-2480K"
-qb_keys Enter
-qb_wait_for "选择打印机模式"
-qb_keys Enter
-qb_wait_for "缺省"
-qb_keys Enter Down Enter
-sleep 0.3
-qb_keys F1
-qb_wait_for "吗 ?"
-qb_keys y
+qb_open_first_model
+qb_change_first_value
+qb_answer_yes F1
 qb_wait_for "status=0"
 qb_capture | grep -qF "打印机设置被改变了。" || qb_fail "bootdesk: no message 9 after the send"
 check_send bootdesk "$QB_TMP/before.sta" "$dir/QB2480C.STA" bootdesk
@@ -63,13 +57,9 @@ check_send bootdesk "$QB_TMP/before.sta" "$dir/QB2480C.STA" bootdesk
 rm -f "$capture_file"
 qb_start "$dir" 80 25 "'$bin/bootdesk'"
 qb_wait_for "缺省"
-qb_keys F3
-qb_wait_for "吗 ?"
-qb_keys y
+qb_answer_yes F3
 sleep 0.3
-qb_keys F1
-qb_wait_for "吗 ?"
-qb_keys y
+qb_answer_yes F1
 qb_wait_for "status=0"
 "$bin/qbmodel" dump "$dir/QB2480C.STA" | grep -q '^current = ' &&
   qb_fail "bootdesk: F3 then F1 did not save the defaults"
@@ -85,11 +75,8 @@ qb_start "$dir" 80 25 "'$bin/livedsk'"
 qb_wait_for "QB-6100"
 qb_keys Enter
 qb_wait_for "缺省"
-qb_keys Enter Down Enter
-sleep 0.3
-qb_keys F1
-qb_wait_for "吗 ?"
-qb_keys y
+qb_change_first_value
+qb_answer_yes F1
 qb_wait_for "status=0"
 qb_capture | grep -qF "打印机设置被改变了。" || qb_fail "livedsk: no message 9 after the send"
 check_send livedsk "$QB_TMP/before.ste" "$dir/QB6100C.STE" livedsk
@@ -114,9 +101,7 @@ qb_keys F10
 sleep 0.3
 qb_capture | grep -qF "吗 ?" && qb_fail "gap: F2 or F10 asked after a pattern"
 qb_capture | grep -qF "对打印纸" || qb_fail "gap: F2 or F10 left the settings screen"
-qb_keys F1
-qb_wait_for "吗 ?"
-qb_keys y
+qb_answer_yes F1
 qb_wait_for "选择打印机模式"
 [ -e "$dir/BOOTDESK.DEF" ] && qb_fail "gap: the gap-setting model was remembered"
 qb_keys Left Enter
@@ -133,19 +118,13 @@ dir=$(folder ro QB2480C.STA)
 rm -f "$capture_file"
 qb_start "$dir" 80 25 "'$bin/bootdesk'"
 qb_wait_for "QB-2480K"
-qb_keys Enter
-qb_wait_for "选择打印机模式"
-qb_keys Enter
-qb_wait_for "缺省"
-qb_keys Enter Down Enter
-sleep 0.3
+qb_open_first_model
+qb_change_first_value
 # The model file is replaced by a folder under the program's feet (read-only
 # files do not stop root, who runs CI).
 mv "$dir/QB2480C.STA" "$QB_TMP/moved.sta"
 mkdir "$dir/QB2480C.STA"
-qb_keys F1
-qb_wait_for "吗 ?"
-qb_keys y
+qb_answer_yes F1
 qb_wait_for "在设置文件中有一些错误。"
 qb_keys Enter
 qb_wait_for "status=0"
@@ -154,45 +133,20 @@ ls -a "$dir" | grep -q '^\.qb-save' && qb_fail "ro: a temporary file was left be
 
 # ---- A printer that resets the connection: message 6, nothing saved ----
 if command -v python3 >/dev/null; then
-  port_file="$QB_TMP/port"
-  python3 - "$port_file" <<'PY' &
-import socket, struct, sys
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", 0))
-s.listen(4)
-open(sys.argv[1], "w").write(str(s.getsockname()[1]))
-s.settimeout(60)
-while True:
-    try:
-        c, _ = s.accept()
-    except OSError:
-        break
-    c.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-    c.close()
-PY
-  listener=$!
-  for _ in $(seq 50); do [ -s "$port_file" ] && break; sleep 0.1; done
-  qb_ports "LPT1 = socket://127.0.0.1:$(cat "$port_file")"
+  qb_tcp_peer reset
+  qb_ports "LPT1 = socket://127.0.0.1:$QB_PEER_PORT"
   dir=$(folder reset QB2480C.STA)
   cp "$dir/QB2480C.STA" "$QB_TMP/before-reset.sta"
   qb_start "$dir" 80 25 "'$bin/bootdesk'"
   qb_wait_for "QB-2480K"
-  qb_keys Enter
-  qb_wait_for "选择打印机模式"
-  qb_keys Enter
-  qb_wait_for "缺省"
-  qb_keys Enter Down Enter
-  sleep 0.3
-  qb_keys F1
-  qb_wait_for "吗 ?"
-  qb_keys y
+  qb_open_first_model
+  qb_change_first_value
+  qb_answer_yes F1
   qb_wait_for "打印机未准备好!"
   qb_keys Enter
   sleep 0.3
   qb_capture | grep -qF "status=" && qb_fail "reset: the program ended after a failed send"
   cmp -s "$dir/QB2480C.STA" "$QB_TMP/before-reset.sta" || qb_fail "reset: the model was saved"
-  kill "$listener" 2>/dev/null || true
 fi
 
 qb_finish

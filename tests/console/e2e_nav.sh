@@ -5,28 +5,22 @@
 # with the golden captures. Esc and an unchanged commit must leave the screen
 # exactly as it was before the list opened.
 #
-# Usage: e2e_nav.sh BUILD_DIR GOLDEN_DIR [--update]
-#   --update writes the captures as the new golden files (check them by eye).
+# Usage: e2e_nav.sh BUILD_DIR GOLDEN_DIR
+#   With QB_UPDATE_GOLDEN=1 the captures are written as the new golden files
+#   (check them by eye).
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
 golden=$(cd "$2" && pwd)
-update=${3:-}
 bin="$build/bin/bootdesk"
 model_src="$build/examples/QB2480C.STA"
-socket=qb-nav
-
-command -v tmux >/dev/null || { echo "tmux not installed: skipped"; exit 77; }
+. "$(dirname "$0")/../support/tmux_lib.sh"
+qb_init nav
+socket=$QB_SOCKET
+session=$QB_SESSION
+tmp=$QB_TMP
 [ -x "$bin" ] || { echo "missing $bin"; exit 1; }
 [ -f "$model_src" ] || { echo "missing $model_src"; exit 1; }
-
-tmp=$(mktemp -d)
-session="nav$$"
-cleanup() {
-  tmux -L "$socket" kill-session -t "$session" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 
 mkdir -p "$tmp/work" "$tmp/config/quillarbridge"
 cp "$model_src" "$tmp/work/"
@@ -38,7 +32,6 @@ printf 'LPT1 = file:%s/lpt1.prn\n' "$tmp" >"$tmp/config/quillarbridge/ports"
   head -c $((16 - ${#model})) /dev/zero
 } >"$tmp/work/BOOTDESK.DEF"
 
-failures=0
 
 # The pane with its colours, so that a moved highlight counts as a change.
 pane() { tmux -L "$socket" capture-pane -e -p -t "$session"; }
@@ -72,16 +65,15 @@ keys() {
   done
 }
 
-# Compares the screen with golden/<name>.txt (or writes it with --update).
+# Compares the screen with golden/<name>.txt (or writes it when updating).
 check() {
   local name=$1 file="$golden/$1.txt"
   snap >"$tmp/$name.txt"
-  if [ "$update" == "--update" ]; then
+  if [ -n "${QB_UPDATE_GOLDEN:-}" ]; then
     cp "$tmp/$name.txt" "$file"
     echo "wrote $file"
   elif ! diff -u "$file" "$tmp/$name.txt"; then
-    echo "FAIL: screen $name differs from its golden capture"
-    failures=$((failures + 1))
+    qb_fail "screen $name differs from its golden capture"
   fi
 }
 
@@ -89,8 +81,7 @@ check() {
 same_as() {
   local what=$1 earlier=$2
   if ! diff -u "$earlier" <(snap); then
-    echo "FAIL: $what left the screen changed"
-    failures=$((failures + 1))
+    qb_fail "$what left the screen changed"
   fi
 }
 
@@ -152,8 +143,4 @@ same_as "Bringing the skipped settings back" "$tmp/before_skip.txt"
 # Quit: F2 and yes.
 keys F2 y
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all screens as expected"
+qb_finish

@@ -5,19 +5,12 @@
 # normal end, after SIGTERM and after a crash. Also: piped output gives message 15 in UTF-8.
 set -u
 driver="$1"
-sock="qb-console-e2e-$$"
-work="$(mktemp -d)"
-failures=0
-
-tm() { tmux -L "$sock" "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; sleep 0.2; rm -rf "$work"; }
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check NAME COMMAND...
-  local name="$1"; shift
-  if "$@"; then echo "ok: $name"; else fail "$name"; fi
-}
+. "$(dirname "$0")/../support/tmux_lib.sh"
+qb_init console
+work=$QB_TMP
+tm() { tmux -L "$QB_SOCKET" "$@"; }
+check() { qb_check "$@"; }
+fail() { qb_fail "$@"; }
 
 # Row n (1-based) of the pane as text.
 row() { tm capture-pane -p -t qb | sed -n "${1}p"; }
@@ -113,5 +106,4 @@ check "terminal modes restored after SIGTERM" signal_restores TERM term
 check "terminal modes restored after SIGHUP" signal_restores HUP hup
 check "terminal modes restored after a crash (SIGSEGV)" signal_restores SEGV crash
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all checks passed"
+qb_finish

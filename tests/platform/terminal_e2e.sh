@@ -6,19 +6,12 @@
 # and the next arrow works; at the end the shell's screen returns.
 set -u
 driver="$1"
-sock="qb-$$-platform"
-work="$(mktemp -d)"
-failures=0
-
-tm() { tmux -L "$sock" "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; sleep 0.2; rm -rf "$work"; }
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check NAME COMMAND...
-  local name="$1"; shift
-  if "$@"; then echo "ok: $name"; else fail "$name"; fi
-}
+. "$(dirname "$0")/../support/tmux_lib.sh"
+qb_init terminal
+work=$QB_TMP
+tm() { tmux -L "$QB_SOCKET" "$@"; }
+check() { qb_check "$@"; }
+fail() { qb_fail "$@"; }
 pane() { tm capture-pane -p -t qb; }
 row() { pane | sed -n "${1}p"; }
 wait_for() {  # waits up to 5 s for the text on the pane
@@ -103,5 +96,4 @@ wait_for '打印机设置被改变了。' || exit 1
 check "the shell's screen is back" [ "$(row 1)" = "shell-line-before" ]
 check "the end message ends with a line end" [ "$(pane | grep -A1 -F '打印机设置被改变了。' | tail -1)" = '$' ]
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all checks passed"
+qb_finish

@@ -15,6 +15,7 @@ qb_init() {
 
 # Stops the tmux server of this run and removes the scratch folder.
 qb_cleanup() {
+  [ -n "${QB_PEER_PID:-}" ] && kill "$QB_PEER_PID" 2>/dev/null
   tmux -L "$QB_SOCKET" kill-server 2>/dev/null || true
   rm -rf "$QB_TMP"
 }
@@ -58,10 +59,51 @@ qb_wait_for() {
   exit 1
 }
 
+# From the printer list: the first printer, its first mode, the settings screen.
+qb_open_first_model() {
+  qb_keys Enter
+  qb_wait_for "选择打印机模式"
+  qb_keys Enter
+  qb_wait_for "缺省"
+}
+
+# Gives the first setting its second value through the value list.
+qb_change_first_value() {
+  qb_keys Enter Down Enter
+  sleep 0.3
+}
+
+# Presses a key that asks a question and answers Y.
+qb_answer_yes() {
+  qb_keys "$1"
+  qb_wait_for "吗 ?"
+  qb_keys y
+}
+
+# Starts a TCP peer on 127.0.0.1 (tests/support/tcp_peer.py): MODE collect
+# appends what arrives to OUT_FILE, reset resets every connection. Sets
+# QB_PEER_PORT and QB_PEER_PID. Usage: qb_tcp_peer MODE [OUT_FILE]
+qb_tcp_peer() {
+  local port_file="$QB_TMP/peer-$1.port"
+  rm -f "$port_file"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/tcp_peer.py" "$1" "$port_file" ${2:+"$2"} &
+  QB_PEER_PID=$!
+  for _ in $(seq 50); do [ -s "$port_file" ] && break; sleep 0.1; done
+  QB_PEER_PORT=$(cat "$port_file")
+}
+
 # Records a failure and goes on.
 qb_fail() {
   echo "FAIL: $*"
   QB_FAILURES=$((QB_FAILURES + 1))
+}
+
+# Runs a check command: "ok: NAME" when it holds, else a failure.
+# Usage: qb_check NAME COMMAND...
+qb_check() {
+  local name=$1
+  shift
+  if "$@"; then echo "ok: $name"; else qb_fail "$name"; fi
 }
 
 # Compares the pane with a golden capture (or writes it when updating).
