@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need.
+# Installs the Debian packages the build, the tests and the demo need, or the
+# packages named as arguments (scripts/install-deps.sh dialog valgrind).
 # As root it installs what is missing with apt-get; otherwise it names them.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libncurses-dev
           libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev tmux socat python3 procps locales
           clang-format libcups2-dev cups-daemon cups-client dpkg-dev man-db groff-base)
+[ $# -gt 0 ] && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
