@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets (model files, model sources, port tables) for a
+# Runs the fuzz targets (model files, model sources, port tables, selection files) for a
 # bounded time each over seeded corpora.
 # Usage: scripts/run-fuzz.sh BUILD_DIR SECONDS  (non-zero exit on a crash)
 set -euo pipefail
@@ -42,3 +42,10 @@ mkdir -p "$ports_corpus"
 printf 'LPT1 = /dev/usb/lp0\nLPT2 = socket://printer.lan:9100\nLPT3 = file:/tmp/capture.prn\nCOM1 = /dev/ttyUSB0 9600 8N1 rtscts\n' >"$ports_corpus/table"
 printf '# comment\n\ncom2 = /dev/ttyS1 115200 7E2 xonxoff\nLPT1 = socket://[::1]:9100\n' >"$ports_corpus/table2"
 run fuzz_ports "$quarter" "$ports_corpus"
+
+# The SelectionFile reader over the committed corpus of odd names (copied, so
+# that new inputs land in the build folder).
+selection_corpus="$build/fuzz-corpus/selection"
+mkdir -p "$selection_corpus"
+cp "$root"/tests/fuzz/corpus/selection/* "$selection_corpus/"
+run fuzz_selection "$quarter" "$selection_corpus"
