@@ -64,3 +64,14 @@ fault_session() {
   tmux -L "$QB_SOCKET" set-option -t "$QB_SESSION" status off >/dev/null
   tmux -L "$QB_SOCKET" kill-session -t "=$old" 2>/dev/null || true
 }
+
+# A check that finds a fault already reported: told as a skip with the reason,
+# or as a failure when QB_STRICT=1 (to see whether it is fixed).
+# Usage: fault_known "WHAT IS WRONG"
+fault_known() {
+  if [ "${QB_STRICT:-0}" = 1 ]; then
+    qb_fail "$1"
+  else
+    echo "SKIP known fault: $1"
+  fi
+}
