@@ -59,7 +59,8 @@ drive() {
 # The whole new file of each scenario, from a run that is not killed.
 for s in 0 1 2 3; do
   drive "$s"
-  sleep 1.5
+  for _ in $(seq 100); do cmp -s "$dir/$SAVED" "$QB_TMP/old" || break; sleep 0.1; done
+  sleep 0.5
   cp "$dir/$SAVED" "$QB_TMP/new$s"
   cmp -s "$QB_TMP/old" "$QB_TMP/new$s" && { echo "scenario $s saves nothing new"; exit 1; }
 done

@@ -87,12 +87,20 @@ class KeySource {
   std::mt19937_64 rng_;
 };
 
+// Reads a whole file.
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // One output job: what was opened, the bytes it took, and the key that led to it.
 struct Job {
   std::string target;
   std::string bytes;
   uint16_t key = 0;
   std::string modelFile;  // ModelFileName when the job ended
+  std::string before;     // the model file's bytes when the job began
+  bool failed = false;    // some byte did not arrive, or the close reported a loss
 };
 
 // Port services that pass every call to the scripted ports and cut the traffic
@@ -101,18 +109,26 @@ class CapturePorts : public PortServices {
  public:
   FakePorts fake;
   const Program* program = nullptr;
+  std::string dir;  // the folder of the model files
   uint16_t lastKey = 0;
   std::vector<Job> done;
 
   uint8_t PrinterStatus(uint8_t lpt) override { return fake.PrinterStatus(lpt); }
   uint8_t PrinterPrint(uint8_t lpt, uint8_t byte) override {
-    Current("LPT" + std::to_string(lpt + 1)).bytes.push_back(static_cast<char>(byte));
-    return fake.PrinterPrint(lpt, byte);
+    Job& job = Current("LPT" + std::to_string(lpt + 1));
+    uint8_t status = fake.PrinterPrint(lpt, byte);
+    if (status & 0x29)  // time-out, I/O error or out of paper: the byte is lost
+      job.failed = true;
+    else
+      job.bytes.push_back(static_cast<char>(byte));
+    return status;
   }
   bool PrinterFinish(uint8_t lpt) override {
     Current("LPT" + std::to_string(lpt + 1));
+    bool ok = fake.PrinterFinish(lpt);
+    if (!ok) job_.failed = true;
     End();
-    return fake.PrinterFinish(lpt);
+    return ok;
   }
   uint16_t OpenDevice(const char* deviceName) override {
     uint16_t h = fake.OpenDevice(deviceName);
@@ -126,12 +142,16 @@ class CapturePorts : public PortServices {
   }
   uint8_t OutputStatus(uint16_t handle) override { return fake.OutputStatus(handle); }
   long Write(uint16_t handle, const uint8_t* bytes, size_t count) override {
-    if (open_) job_.bytes.append(reinterpret_cast<const char*>(bytes), count);
-    return fake.Write(handle, bytes, count);
+    long taken = fake.Write(handle, bytes, count);
+    if (open_ && taken > 0) job_.bytes.append(reinterpret_cast<const char*>(bytes), taken);
+    if (taken != static_cast<long>(count)) job_.failed = true;
+    return taken;
   }
   bool Close(uint16_t handle) override {
+    bool ok = fake.Close(handle);
+    if (!ok) job_.failed = true;
     End();
-    return fake.Close(handle);
+    return ok;
   }
   void RemoveFile(const char* path) override { fake.RemoveFile(path); }
   uint16_t Multiplex(uint16_t ax, uint8_t bl, uint8_t* blOut) override {
@@ -142,7 +162,9 @@ class CapturePorts : public PortServices {
   // The job in progress, begun on the named target when none is.
   Job& Current(const std::string& target) {
     if (!open_) {
-      job_ = Job{target, "", lastKey, ""};
+      job_ = Job{target, "", lastKey, "", "", false};
+      if (program)
+        job_.before = ReadFile(dir + "/" + std::string(NameOf(program->model.ModelFileName)));
       open_ = true;
     }
     return job_;
@@ -266,12 +288,6 @@ std::string StreamOfSavedModel(const std::string& dir, const std::string& file,
   return s;
 }
 
-// Reads a whole file.
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct MonkeyCase {
   ProgramKind kind;
   std::vector<std::string> models;
@@ -296,7 +312,7 @@ TEST_P(Monkey, RandomKeys) {
   }
   KeySource keys(seed + (boot ? 0 : 1));
   std::mt19937_64 starts(seed);
-  uint64_t used = 0, runs = 0, sends = 0, checkedKeys = 0;
+  uint64_t used = 0, runs = 0, sends = 0, checkedKeys = 0, failedJobs = 0;
   std::map<std::string, int> jobsBy;  // completed jobs with bytes, by kind and target
   std::string fault;
 
@@ -313,6 +329,28 @@ TEST_P(Monkey, RandomKeys) {
     Platform platform{con, files, ports};
     Program p(platform, rules);
     ports.program = &p;
+    ports.dir = dir.path();
+    // Some runs get a target that fails: busy, taking only part of the stream,
+    // failing every write, or losing the bytes at the close.
+    switch (starts() % 8) {
+      case 0:
+        ports.fake.Printer(0).status = 0x10;
+        break;
+      case 1:
+        ports.fake.Printer(0).acceptLimit = static_cast<long>(starts() % 160);
+        break;
+      case 2:
+        ports.fake.Printer(0).finishFails = true;
+        break;
+      case 3:
+        ports.fake.Target("COM1").acceptLimit = static_cast<long>(starts() % 120);
+        break;
+      case 4:
+        ports.fake.Target("COM1").writeError = true;
+        break;
+      default:
+        break;
+    }
     uint32_t vector = con.BreakVector();
 
     // Checks the jobs completed so far against what they must hold.
@@ -322,7 +360,11 @@ TEST_P(Monkey, RandomKeys) {
         if (!j.bytes.empty())
           ++jobsBy[(j.key == key::F5 ? "F5 " : "send ") + j.target.substr(0, j.target.find(':'))];
         std::string where = "job on " + j.target + " after key " + Trace({j.key}) + ": ";
-        if (j.key == key::F4) {
+        if (j.failed) {
+          ++failedJobs;
+          if (j.key != key::F4 && j.key != key::F5 && ReadFile(dir / j.modelFile) != j.before)
+            fault = where + "a failed send saved the model file";
+        } else if (j.key == key::F4) {
           if (!j.bytes.empty()) fault = where + "the interface probe wrote bytes";
         } else if (j.key == key::F5 && !boot) {
           if (j.bytes != "\x0C") fault = where + "the paper eject is not one form feed";
@@ -385,7 +427,8 @@ TEST_P(Monkey, RandomKeys) {
     }
   }
   std::cout << runs << " runs, " << used << " keys, " << checkedKeys
-            << " keys on the settings screen, " << sends << " sends checked;";
+            << " keys on the settings screen, " << sends << " sends checked, " << failedJobs
+            << " failed jobs;";
   for (const auto& [what, count] : jobsBy) std::cout << ' ' << what << ' ' << count;
   std::cout << std::endl;
   EXPECT_EQ(fault, "") << "seed " << seed;
