@@ -48,9 +48,6 @@ fault_status() {
   echo "timeout"
 }
 
-# A random number below $1 from the run's own generator (seeded by FAULT_SEED).
-fault_random() { echo $((RANDOM % $1)); }
-
 # Starts a command in a new session of its own, then ends the previous one,
 # so that the tmux server never exits between two runs (a new session made
 # while the last one's server shuts down can fail).
