@@ -3,7 +3,8 @@
 # tmux pane: SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program with the
 # terminal as it was (stty -a before and after), the status of the signal and
 # nothing left behind in the folder; SIGTSTP stops it with the terminal
-# restored, and fg brings it back where it was, to be quit as usual.
+# restored, and fg brings it back where it was, to be quit as usual; a
+# terminal that goes away ends the program.
 # Usage: signals.sh BIN_DIR EXAMPLES_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -89,5 +90,20 @@ for screen in selection settings list question prompt; do
   qb_wait_for "$SHOWN"
   keys $QUIT
   check_after "SIGTSTP and fg at the $screen" 0
+done
+
+# The terminal goes away (the pane is killed): the program ends at once
+# instead of spinning on a terminal it can no longer read.
+for screen in settings list prompt; do
+  start_at "$screen"
+  pid=$(fault_pid)
+  fault_session "$QB_TMP" "sleep 300"
+  for _ in $(seq 30); do [ -d "/proc/$pid" ] || break; sleep 0.1; done
+  if [ -d "/proc/$pid" ]; then
+    qb_fail "a lost terminal at the $screen: the program is still running after 3 s"
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  [ "$(ls -A "$dir" | md5sum)" = "$listing" ] ||
+    qb_fail "a lost terminal at the $screen: files left behind: $(ls -A "$dir")"
 done
 qb_finish
