@@ -52,6 +52,16 @@ for program in bootdesk livedsk; do
     grep -q "$program" "$QB_TMP/err" || qb_fail "$program, TERM $term: no line on standard error"
   done
 
+  # ---- Standard input not the terminal while standard output is: status 1, terminal untouched ----
+  for how in "</dev/null" "<&-"; do
+    qb_keys "clear; stty -a >'$QB_TMP/before'; timeout 10 '$bin/$program' $how 2>'$QB_TMP/err'; echo status=\$?; stty -a >'$QB_TMP/after'" Enter
+    got=$(fault_status)
+    sleep 0.3
+    [ "$got" = 1 ] || qb_fail "$program, standard input $how in a terminal: status $got, expected 1 (124 is a hang)"
+    diff "$QB_TMP/before" "$QB_TMP/after" >/dev/null || qb_fail "$program, standard input $how: stty -a changed"
+    grep -q "$program" "$QB_TMP/err" || qb_fail "$program, standard input $how: no line on standard error"
+  done
+
   # ---- A closed standard error does not stop a run in a terminal ----
   fault_selection "$dir/${program^^}.DEF" "$([ $program = bootdesk ] && echo QB2480C.STA || echo QB6100Q.STE)"
   qb_keys "clear; '$bin/$program' 2>&-; echo status=\$?" Enter
