@@ -88,7 +88,8 @@ for i in $(seq "$runs"); do
   [ "$s" = 4 ] || [ $((i % 3)) = 0 ] && sig=TERM
   drive "$s"
   sleep "0.$(printf '%03d' $((RANDOM % 800)))"
-  [ -n "$pid" ] && kill -"$sig" "$pid" 2>/dev/null
+  # The program may have ended by itself already.
+  if [ -n "$pid" ]; then kill -"$sig" "$pid" 2>/dev/null || true; fi
   status=$(fault_status)
   if same_as "$dir/$SAVED" "$QB_TMP/old"; then
     old=$((old + 1))

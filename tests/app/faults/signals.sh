@@ -75,13 +75,13 @@ check_after() {
 for screen in selection settings list question prompt; do
   for sig in TERM HUP INT QUIT; do
     start_at "$screen"
-    kill -"$sig" "$(fault_pid)"
+    kill -"$sig" "$(fault_pid)" || qb_fail "SIG$sig at the $screen: the program is not running"
     check_after "SIG$sig at the $screen" "$((128 + $(kill -l "$sig")))"
   done
 
   # Ctrl-Z is a key in raw mode; a stop comes as SIGTSTP from outside.
   start_at "$screen" job
-  kill -TSTP "$(fault_pid)"
+  kill -TSTP "$(fault_pid)" || qb_fail "SIGTSTP at the $screen: the program is not running"
   qb_wait_for "Stopped"
   diff "$QB_TMP/before" "$QB_TMP/after" >/dev/null ||
     qb_fail "SIGTSTP at the $screen: the terminal is not restored while stopped"

@@ -63,7 +63,7 @@ while [ "$used" -lt "$total" ]; do
   sleep 0.3
   pid=$(fault_pid)
   if [ -n "$pid" ]; then
-    kill -TERM "$pid"
+    kill -TERM "$pid" 2>/dev/null || true  # it may have ended meanwhile
     finish_run "run $run ($PROGRAM_NAME), ended by SIGTERM" "143"
   else
     finish_run "run $run ($PROGRAM_NAME)" "0"
