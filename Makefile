@@ -4,7 +4,7 @@ FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
 
 .PHONY: all deps programs build build-asan test unit e2e fuzz bench demo demo-bootdesk format clean \
-        package package-test bench-peers
+        package package-test bench-peers monkey
 
 all: build
 
@@ -41,6 +41,12 @@ fuzz: deps
 	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# The monkey test at any seed and length: make monkey SEED=7 KEYS=1000000
+SEED ?= 20261223
+KEYS ?= 200000
+monkey: build
+	QB_MONKEY_SEED=$(SEED) QB_MONKEY_KEYS=$(KEYS) build/bin/monkey_tests
 
 bench: build
 	scripts/run-bench.sh build

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets (model files, model sources, port tables, terminal keys) for a
-# bounded time each over seeded corpora.
+# Runs the fuzz targets (model files, model sources, port tables, terminal keys,
+# selection files) for a bounded time each over seeded corpora.
 # Usage: scripts/run-fuzz.sh BUILD_DIR SECONDS  (non-zero exit on a crash)
 set -euo pipefail
 
@@ -51,3 +51,10 @@ printf '\003\x1b[[A\x1b[[E\x1b[1~\x1bOF\x1b[8~' >"$keys_corpus/linux-home-end"
 printf '\002\x1b1\x1b\x1bx\x1b[1;5A\x1b[200~y' >"$keys_corpus/alt-and-unknown"
 printf '\005\344\270\255\344y\377\x1b[12\r' >"$keys_corpus/utf8-and-broken"
 run fuzz_keys "$quarter" "$keys_corpus"
+
+# The SelectionFile reader over the committed corpus of odd names (copied, so
+# that new inputs land in the build folder).
+selection_corpus="$build/fuzz-corpus/selection"
+mkdir -p "$selection_corpus"
+cp "$root"/tests/fuzz/corpus/selection/* "$selection_corpus/"
+run fuzz_selection "$quarter" "$selection_corpus"

@@ -1,0 +1,64 @@
+# Shell helpers of the fault tests, on top of tests/support/tmux_lib.sh:
+# fresh folders of sample models, the program's process id in the pane, and
+# waiting for it to end.
+
+# A fresh folder under the run's scratch folder with the named samples.
+# Usage: fault_folder NAME EXAMPLES_DIR FILE...
+fault_folder() {
+  local dir="$QB_TMP/$1" examples=$2
+  shift 2
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  for f in "$@"; do cp "$examples/$f" "$dir/"; done
+  echo "$dir"
+}
+
+# Writes a SelectionFile naming a model file (16 bytes, NUL-padded).
+# Usage: fault_selection FILE NAME
+fault_selection() {
+  head -c 16 < <(printf '%s' "$2"; head -c 16 /dev/zero) >"$1"
+}
+
+# The process id of the program (a process named $1) running in the pane,
+# found among the descendants of the pane's shell; empty when it is gone.
+fault_pid() {
+  local queue pid child
+  queue=$(tmux -L "$QB_SOCKET" display-message -p -t "$QB_SESSION" '#{pane_pid}' 2>/dev/null) || return 0
+  while [ -n "$queue" ]; do
+    set -- $queue
+    pid=$1
+    shift
+    queue="$*"
+    [ "$(cat /proc/"$pid"/comm 2>/dev/null)" = "$PROGRAM_NAME" ] && { echo "$pid"; return 0; }
+    for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do queue="$queue $child"; done
+  done
+}
+
+# Waits until the pane shows "status=N" and prints N (fails after 10 s).
+fault_status() {
+  for _ in $(seq 100); do
+    local s
+    s=$(qb_capture | grep -o 'status=[0-9]*' | head -1 || true)
+    if [ -n "$s" ]; then
+      echo "${s#status=}"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "timeout"
+}
+
+# Starts a command in a new session of its own, then ends the previous one,
+# so that the tmux server never exits between two runs (a new session made
+# while the last one's server shuts down can fail).
+# Usage: fault_session FOLDER COMMAND   (80 x 25, the run's locale and port table)
+fault_session() {
+  local old=$QB_SESSION
+  FAULT_SESSIONS=$((${FAULT_SESSIONS:-0} + 1))
+  QB_SESSION="${old%%-*}-$FAULT_SESSIONS"
+  tmux -L "$QB_SOCKET" -f /dev/null new-session -d -s "$QB_SESSION" -x 80 -y 25 \
+    "cd '$1' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_CONFIG_HOME='$QB_TMP/config' $2"
+  tmux -L "$QB_SOCKET" set-option -t "$QB_SESSION" status off >/dev/null
+  tmux -L "$QB_SOCKET" kill-session -t "=$old" 2>/dev/null || true
+}
+
