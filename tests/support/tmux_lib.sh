@@ -26,23 +26,38 @@ qb_ports() {
   printf '%s\n' "$@" >"$QB_TMP/config/quillarbridge/ports"
 }
 
-# Starts a command in a fresh session of the given size in a folder; the
-# pane prints "status=N" when the command ends.
+# Starts a command as it is in a fresh session of the given size in a folder,
+# with the run's locale and port table. Each start gets a session of its own;
+# the one before is ended only once the new one runs, so the server never
+# stops in between (a session made while the server shuts down can fail).
+# Usage: qb_session FOLDER COLUMNS ROWS COMMAND...
+qb_session() {
+  local folder=$1 columns=$2 rows=$3 old=${QB_CURRENT:-}
+  shift 3
+  QB_STARTS=$((${QB_STARTS:-0} + 1))
+  QB_CURRENT="$QB_SESSION-$QB_STARTS"
+  tmux -L "$QB_SOCKET" -f /dev/null new-session -d -s "$QB_CURRENT" -x "$columns" -y "$rows" \
+    "cd '$folder' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_CONFIG_HOME='$QB_TMP/config' $*"
+  tmux -L "$QB_SOCKET" set-option -t "=$QB_CURRENT:" status off >/dev/null
+  [ -n "$old" ] && tmux -L "$QB_SOCKET" kill-session -t "=$old" 2>/dev/null
+  return 0
+}
+
+# Starts a command as qb_session does; the pane prints "status=N" when it ends.
 # Usage: qb_start FOLDER COLUMNS ROWS COMMAND...
 qb_start() {
   local folder=$1 columns=$2 rows=$3
   shift 3
-  tmux -L "$QB_SOCKET" kill-session -t "$QB_SESSION" 2>/dev/null || true
-  tmux -L "$QB_SOCKET" -f /dev/null new-session -d -s "$QB_SESSION" -x "$columns" -y "$rows" \
-    "cd '$folder' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_CONFIG_HOME='$QB_TMP/config' $*; \
-     printf 'status=%d' \$?; sleep 300"
-  tmux -L "$QB_SOCKET" set-option -t "$QB_SESSION" status off >/dev/null
+  qb_session "$folder" "$columns" "$rows" "$*; printf 'status=%d' \$?; sleep 300"
 }
 
+# The exact target of the current session's pane, for tmux -t.
+qb_target() { echo "=$QB_CURRENT:"; }
+
 # The pane's text.
-qb_capture() { tmux -L "$QB_SOCKET" capture-pane -p -t "$QB_SESSION"; }
+qb_capture() { tmux -L "$QB_SOCKET" capture-pane -p -t "$(qb_target)"; }
 # Sends keys (tmux key names or text).
-qb_keys() { tmux -L "$QB_SOCKET" send-keys -t "$QB_SESSION" "$@"; }
+qb_keys() { tmux -L "$QB_SOCKET" send-keys -t "$(qb_target)" "$@"; }
 
 # Waits until the pane shows the text, then lets the repaint settle; a
 # timeout fails the run at once.

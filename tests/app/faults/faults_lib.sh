@@ -23,7 +23,7 @@ fault_selection() {
 # found among the descendants of the pane's shell; empty when it is gone.
 fault_pid() {
   local queue pid child
-  queue=$(tmux -L "$QB_SOCKET" display-message -p -t "$QB_SESSION" '#{pane_pid}' 2>/dev/null) || return 0
+  queue=$(tmux -L "$QB_SOCKET" display-message -p -t "$(qb_target)" '#{pane_pid}' 2>/dev/null) || return 0
   while [ -n "$queue" ]; do
     set -- $queue
     pid=$1
@@ -48,17 +48,9 @@ fault_status() {
   echo "timeout"
 }
 
-# Starts a command in a new session of its own, then ends the previous one,
-# so that the tmux server never exits between two runs (a new session made
-# while the last one's server shuts down can fail).
-# Usage: fault_session FOLDER COMMAND   (80 x 25, the run's locale and port table)
+# Starts a command in a fresh 80 x 25 session (the command as it is).
+# Usage: fault_session FOLDER COMMAND
 fault_session() {
-  local old=$QB_SESSION
-  FAULT_SESSIONS=$((${FAULT_SESSIONS:-0} + 1))
-  QB_SESSION="${old%%-*}-$FAULT_SESSIONS"
-  tmux -L "$QB_SOCKET" -f /dev/null new-session -d -s "$QB_SESSION" -x 80 -y 25 \
-    "cd '$1' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_CONFIG_HOME='$QB_TMP/config' $2"
-  tmux -L "$QB_SOCKET" set-option -t "$QB_SESSION" status off >/dev/null
-  tmux -L "$QB_SOCKET" kill-session -t "=$old" 2>/dev/null || true
+  qb_session "$1" 80 25 "$2"
 }
 

@@ -28,7 +28,7 @@ finish_run() {
     *) qb_fail "$what: status $got (allowed: $allowed); keys: ${sent[*]: -20}" ;;
   esac
   sleep 0.2
-  [ "$(tmux -L "$QB_SOCKET" display-message -p -t "$QB_SESSION" '#{alternate_on}')" = 0 ] ||
+  [ "$(tmux -L "$QB_SOCKET" display-message -p -t "$(qb_target)" '#{alternate_on}')" = 0 ] ||
     qb_fail "$what: the pane is still on the alternate screen"
   # The size may differ after resizes; every mode must be as before.
   diff <(sed 's/rows [0-9]*; columns [0-9]*;//' "$QB_TMP/before") \
@@ -50,7 +50,7 @@ while [ "$used" -lt "$total" ]; do
     [ "$used" -lt "$total" ] || break
     [ -n "$(fault_pid)" ] || break
     if [ $((RANDOM % 15)) = 0 ]; then
-      tmux -L "$QB_SOCKET" resize-window -t "$QB_SESSION" -x $((60 + RANDOM % 61)) -y $((18 + RANDOM % 23)) 2>/dev/null || true
+      tmux -L "$QB_SOCKET" resize-window -t "$(qb_target)" -x $((60 + RANDOM % 61)) -y $((18 + RANDOM % 23)) 2>/dev/null || true
       sent+=(resize)
     else
       k=${keys[$((RANDOM % ${#keys[@]}))]}
