@@ -1,9 +1,12 @@
 // Time and write system calls to send a 60 KiB stream through the output
-// primitives to a capture file, a data file and a pseudo-terminal, against
-// writing the same bytes straight to the same target with as few writes as it takes.
+// primitives to a capture file, a data file, a pseudo-terminal, a socket and
+// a device, against writing the same bytes straight to the same target with
+// as few writes as it takes (for the data file: as safely as it is kept).
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -67,6 +70,73 @@ Result Direct(const std::string& path, int flags, const std::string& stream) {
   return {ms / kRounds, double(writes) / kRounds};
 }
 
+// Writes the stream kRounds times as a data file is kept: a temporary file
+// written, synced and renamed over the old one.
+Result DirectReplace(const std::string& path, const std::string& stream) {
+  uint64_t writes = 0;
+  std::string temporary = path + ".tmp";
+  auto t0 = Clock::now();
+  for (int r = 0; r < kRounds; ++r) {
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return {-1, -1};
+    for (size_t done = 0; done < stream.size(); ++writes) {
+      ssize_t n = write(fd, stream.data() + done, stream.size() - done);
+      if (n > 0) done += size_t(n);
+    }
+    fsync(fd);
+    close(fd);
+    rename(temporary.c_str(), path.c_str());
+  }
+  double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  return {ms / kRounds, double(writes) / kRounds};
+}
+
+// A TCP listener on the loopback that drains every connection; its port.
+int StartDrain(std::atomic<bool>& stop, std::thread& thread) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(listener, 128) != 0)
+    return -1;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  thread = std::thread([listener, &stop] {
+    char buf[65536];
+    while (!stop) {
+      pollfd p{listener, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      int c = accept(listener, nullptr, nullptr);
+      while (c >= 0 && read(c, buf, sizeof buf) > 0) {
+      }
+      if (c >= 0) close(c);
+    }
+    close(listener);
+  });
+  return ntohs(addr.sin_port);
+}
+
+// Connects to the drain kRounds times and sends the stream with as few writes as it takes.
+Result DirectSocket(int port, const std::string& stream) {
+  uint64_t writes = 0;
+  auto t0 = Clock::now();
+  for (int r = 0; r < kRounds; ++r) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return {-1, -1};
+    for (size_t done = 0; done < stream.size(); ++writes) {
+      ssize_t n = send(fd, stream.data() + done, stream.size() - done, MSG_NOSIGNAL);
+      if (n > 0) done += size_t(n);
+    }
+    close(fd);
+  }
+  double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  return {ms / kRounds, double(writes) / kRounds};
+}
+
 void Report(const char* what, Result r) {
   std::printf("%-44s %9.3f ms/send %9.1f writes/send\n", what, r.msPerSend, r.writesPerSend);
 }
@@ -99,16 +169,23 @@ int main() {
   cfmakeraw(&raw);
   tcsetattr(keep, TCSANOW, &raw);
 
+  std::atomic<bool> stopDrain{false};
+  std::thread drain;
+  int drainPort = StartDrain(stopDrain, drain);
+
   PortTable table;
   std::string error;
-  ParsePortTable("LPT1 = file:" + capture + "\nCOM1 = " + slave + " 115200\n", "bench", table,
-                 error);
+  ParsePortTable("LPT1 = file:" + capture + "\nCOM1 = " + slave +
+                     " 115200\nLPT2 = socket://127.0.0.1:" + std::to_string(drainPort) +
+                     "\nLPT3 = /dev/null\n",
+                 "bench", table, error);
+  if (!error.empty()) std::fprintf(stderr, "port table: %s\n", error.c_str());
   HostPorts ports(table);
 
   std::printf("stream of %zu bytes in %zu-byte pieces, %d sends each\n", kStreamSize, kPiece,
               kRounds);
   OutputTarget lpt;
-  Report("capture file (LPT1, byte by byte)", ThroughPrimitives(ports, lpt, stream));
+  Report("capture file (LPT1, pieces)", ThroughPrimitives(ports, lpt, stream));
   Report("capture file, one write", Direct(capture, O_WRONLY | O_APPEND | O_CREAT, stream));
 
   OutputTarget file;
@@ -118,6 +195,7 @@ int main() {
   std::strcpy(file.DataFilePath, "BENCH._PR");
   Report("data file (pieces)", ThroughPrimitives(ports, file, stream));
   Report("data file, one write", Direct(dataPath, O_WRONLY | O_CREAT | O_TRUNC, stream));
+  Report("data file, one write, synced and renamed", DirectReplace(dataPath, stream));
 
   OutputTarget com;
   com.InterfaceKind = InterfaceCom;
@@ -125,6 +203,20 @@ int main() {
   Report("pty (COM1, pieces)", ThroughPrimitives(ports, com, stream));
   Report("pty, writes until taken", Direct(slave, O_WRONLY | O_NOCTTY, stream));
 
+  OutputTarget socketTarget;
+  socketTarget.LptIndex = 1;
+  std::strcpy(socketTarget.InterfaceName, "LPT2");
+  Report("socket (LPT2, pieces)", ThroughPrimitives(ports, socketTarget, stream));
+  Report("socket, writes until taken", DirectSocket(drainPort, stream));
+
+  OutputTarget device;
+  device.LptIndex = 2;
+  std::strcpy(device.InterfaceName, "LPT3");
+  Report("device /dev/null (LPT3, pieces)", ThroughPrimitives(ports, device, stream));
+  Report("device /dev/null, one write", Direct("/dev/null", O_WRONLY, stream));
+
+  stopDrain = true;
+  drain.join();
   stop = true;
   reader.join();
   close(keep);

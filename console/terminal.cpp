@@ -2,6 +2,7 @@
 // environment (driver check, Ctrl-Break vector, port counts, screen set-up).
 #include "console/terminal.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 
@@ -12,6 +13,17 @@ namespace {
 constexpr size_t kFormatBuffer = 512;
 constexpr uint16_t kHiddenCursor = 0x2000;
 constexpr int kHighlightCells = 15;
+
+// Writes the first two characters of a number given at least two digits, as
+// printf's "%02d" cut to two would (7 -> "07", 123 -> "12"); the cursor moves
+// come on every key, so without printf.
+void PutTwoDigits(uint16_t value, char* out) {
+  char digits[8];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  bool one = end - digits == 1;
+  out[0] = one ? '0' : digits[0];
+  out[1] = one ? digits[0] : digits[1];
+}
 
 }  // namespace
 
@@ -35,11 +47,10 @@ void WriteFormat(ConsoleServices& con, const char* format, ...) {
 
 // Cursor position sequence; only the first two digits of each number are used.
 void MoveCursor(ConsoleServices& con, uint16_t column, uint16_t row) {
-  char rowText[8];
-  char columnText[8];
-  std::snprintf(rowText, sizeof rowText, "%02d", row);
-  std::snprintf(columnText, sizeof columnText, "%02d", column);
-  WriteFormat(con, "\x1b[%2.2s;%2.2sH", rowText, columnText);
+  char sequence[] = "\x1b[00;00H";
+  PutTwoDigits(row, sequence + 2);
+  PutTwoDigits(column, sequence + 5);
+  WriteText(con, std::string_view(sequence, sizeof sequence - 1));
 }
 
 // The BEL byte; the console sounds it.

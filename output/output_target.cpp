@@ -11,8 +11,6 @@ namespace {
 constexpr uint16_t kResidentQuery = 0x4FB1;
 constexpr uint16_t kResidentSwitch = 0x4FB2;
 constexpr uint8_t kPrinterNotBusy = 0x80;
-// Status bits of a print call that mean the byte did not reach the printer.
-constexpr uint8_t kPrinterFailed = 0x08 | 0x01;  // I/O error, time-out
 
 // Switches the resident program off when it answers and is on.
 void SuspendResident(OutputTarget& out, PortServices& ports) {
@@ -58,12 +56,8 @@ uint8_t OutputReady(OutputTarget& out, PortServices& ports) {
 void WriteOutput(OutputTarget& out, PortServices& ports, const uint8_t* bytes, uint16_t count) {
   if (count == 0 || out.WriteFailed) return;
   if (out.InterfaceKind == InterfaceLpt) {
-    for (uint16_t i = 0; i < count; ++i) {
-      if (ports.PrinterPrint(out.LptIndex, bytes[i]) & kPrinterFailed) {
-        out.WriteFailed = true;
-        return;
-      }
-    }
+    if (ports.PrinterPrintBytes(out.LptIndex, bytes, count) & kPrinterFailed)
+      out.WriteFailed = true;
     return;
   }
   long taken = ports.Write(out.PortHandle, bytes, count);

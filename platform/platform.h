@@ -76,6 +76,9 @@ class FileServices {
 
 // Output ports: printer BIOS INT 17h, DOS character devices and data files,
 // and the multiplex interrupt INT 2Fh functions 4FB1h/4FB2h.
+// INT 17h status bits of a failed print: I/O error (bit 3), time-out (bit 0).
+inline constexpr uint8_t kPrinterFailed = 0x08 | 0x01;
+
 class PortServices {
  public:
   virtual ~PortServices() = default;
@@ -83,6 +86,15 @@ class PortServices {
   virtual uint8_t PrinterStatus(uint8_t lpt) = 0;
   // INT 17h function 00h: prints one byte; returns the status byte.
   virtual uint8_t PrinterPrint(uint8_t lpt, uint8_t byte) = 0;
+  // INT 17h function 00h for each byte in turn, stopping at the first whose
+  // status reports a failure; returns the status of the last byte printed.
+  // A platform may take the bytes at once.
+  virtual uint8_t PrinterPrintBytes(uint8_t lpt, const uint8_t* bytes, size_t count) {
+    uint8_t status = 0;
+    for (size_t i = 0; i < count; ++i)
+      if ((status = PrinterPrint(lpt, bytes[i])) & kPrinterFailed) break;
+    return status;
+  }
   // End of a print job on lpt: delivers buffered bytes; false when they did not all arrive.
   virtual bool PrinterFinish(uint8_t lpt) = 0;
   // INT 21h function 3Dh, mode 2, on a DOS device name ("COM1"); handle, or 0 on error.

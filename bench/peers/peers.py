@@ -11,9 +11,11 @@ xterm model), the read() chunks on the pty master, the write calls (a run
 under strace), the instructions (a run under callgrind, dumped with
 callgrind_control after each step, which zeroes the counters), the time from
 the key to the last byte (median over the plain runs) and the peak resident
-memory of the plain runs (getrusage of the child).
+memory of the plain runs (VmHWM).
 
-Usage: peers.py --build BUILD_DIR [--runs N] [--out DIR]
+Usage: peers.py --build BUILD_DIR [--runs N] [--out DIR] [--only NAME...] [--profiles]
+(--profiles keeps each program's callgrind dumps, one per step in script
+order, in OUT/callgrind-NAME/ for callgrind_annotate.)
 """
 import argparse
 import fcntl
@@ -251,6 +253,8 @@ def main():
     ap.add_argument("--runs", type=int, default=3, help="plain runs for the median times")
     ap.add_argument("--out", default=None, help="folder for results.json and results.md")
     ap.add_argument("--only", nargs="*", help="measure only these programs")
+    ap.add_argument("--profiles", action="store_true",
+                    help="keep the callgrind dumps in OUT/callgrind-NAME/ (cg.out.N: step N)")
     args = ap.parse_args()
     build = Path(args.build).resolve()
     out = Path(args.out or build / "bench-peers")
@@ -263,6 +267,9 @@ def main():
                 continue
             print(f"measuring {prog.name} ...", file=sys.stderr, flush=True)
             results[prog.name] = measure(prog, args.runs, tmp)
+            if args.profiles:
+                shutil.copytree(tmp / f"cg-{prog.name}", out / f"callgrind-{prog.name}",
+                                dirs_exist_ok=True)
     versions = {}
     for cmd in (["dialog", "--version"], ["dpkg-query", "-W", "-f=${Version}", "kconfig-frontends-nox"],
                 ["valgrind", "--version"], [str(build / "bin/bootdesk"), "--version"]):

@@ -10,12 +10,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host/cups_library.h"
 #include "platform/host/shown_text.h"
 #include "platform/host/tcp_connect.h"
 
 namespace qb {
 
 namespace {
+
+// The opened libcups; CupsJob opens it before anything here is called.
+const CupsLibrary& Cups() {
+  return *OpenCupsLibrary(nullptr);
+}
 
 // The scheduler's host (a socket path for the local default) and port.
 struct Server {
@@ -27,8 +33,8 @@ struct Server {
 Server ServerOf(const PortTarget& t) {
   if (!t.host.empty()) return {t.host, t.port};
   Server s;
-  s.host = cupsServer();
-  s.port = ippPort();
+  s.host = Cups().cupsServer();
+  s.port = Cups().ippPort();
   return s;
 }
 
@@ -48,8 +54,8 @@ std::string ServerName(const Server& s) {
 std::string QueueUri(const Server& s, const std::string& queue) {
   char uri[HTTP_MAX_URI];
   const char* host = IsLocalSocket(s) ? "localhost" : s.host.c_str();
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, host, s.port,
-                   "/printers/%s", queue.c_str());
+  Cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, host, s.port,
+                          "/printers/%s", queue.c_str());
   return uri;
 }
 
@@ -67,7 +73,7 @@ struct Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   ~Session() {
-    if (http) httpClose(http);
+    if (http) Cups().httpClose(http);
   }
   // Starts the stall limit for the next exchange; returns the connection.
   http_t* Armed() {
@@ -89,12 +95,12 @@ const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
 
 // Connects a session to the server within the connect limit; false with why set.
 bool Connect(Session& session, const Server& s, const PortLimits& limits, std::string& why) {
-  cupsSetPasswordCB2(NoPassword, nullptr);
-  session.http = httpConnect2(s.host.c_str(), s.port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              limits.connectMs, nullptr);
+  Cups().cupsSetPasswordCB2(NoPassword, nullptr);
+  session.http = Cups().httpConnect2(s.host.c_str(), s.port, nullptr, AF_UNSPEC,
+                                     Cups().cupsEncryption(), 1, limits.connectMs, nullptr);
   if (!session.http) {
     // libcups keeps no exact reason; a plain connection attempt finds it.
-    std::string reason = cupsLastErrorString();
+    std::string reason = Cups().cupsLastErrorString();
     if (!IsLocalSocket(s)) {
       int fd = ConnectTcp(s.host, static_cast<uint16_t>(s.port), limits.connectMs, &reason);
       if (fd >= 0) close(fd);
@@ -103,44 +109,44 @@ bool Connect(Session& session, const Server& s, const PortLimits& limits, std::s
     return false;
   }
   session.stallMs = limits.stallMs;
-  httpSetTimeout(session.http, std::min(limits.stallMs, kWaitSliceMs) / 1000.0, KeepWaiting,
-                 &session);
+  Cups().httpSetTimeout(session.http, std::min(limits.stallMs, kWaitSliceMs) / 1000.0, KeepWaiting,
+                        &session);
   return true;
 }
 
 // The queue's state, asked on an open connection.
 CupsStatus QueryState(Session& session, const Server& s, const std::string& queue) {
   static const char* const kAttrs[] = {"printer-state", "printer-is-accepting-jobs"};
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               QueueUri(s, queue).c_str());
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
-                kAttrs);
-  ipp_t* response = cupsDoRequest(session.Armed(), request, "/");
+  ipp_t* request = Cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                      QueueUri(s, queue).c_str());
+  Cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2,
+                       nullptr, kAttrs);
+  ipp_t* response = Cups().cupsDoRequest(session.Armed(), request, "/");
   CupsStatus st;
-  if (!response || ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    ipp_status_t code = response ? ippGetStatusCode(response) : cupsLastError();
+  if (!response || Cups().ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    ipp_status_t code = response ? Cups().ippGetStatusCode(response) : Cups().cupsLastError();
     if (code == IPP_STATUS_ERROR_NOT_FOUND) {
       st.state = CupsState::Missing;
     } else {
       st.state = CupsState::Unreachable;
-      st.detail = NowMs() >= session.deadline
-                      ? "no answer from the scheduler at " + ServerName(s) + " within " +
-                            DurationText(session.stallMs)
-                      : "the scheduler at " + ServerName(s) + " answered: " + cupsLastErrorString();
+      st.detail = NowMs() >= session.deadline ? "no answer from the scheduler at " + ServerName(s) +
+                                                    " within " + DurationText(session.stallMs)
+                                              : "the scheduler at " + ServerName(s) +
+                                                    " answered: " + Cups().cupsLastErrorString();
     }
   } else {
-    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    ipp_attribute_t* state = Cups().ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
     ipp_attribute_t* accepting =
-        ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+        Cups().ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    if (state && Cups().ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
       st.state = CupsState::Stopped;
-    else if (!accepting || !ippGetBoolean(accepting, 0))
+    else if (!accepting || !Cups().ippGetBoolean(accepting, 0))
       st.state = CupsState::Rejecting;
     else
       st.state = CupsState::Ready;
   }
-  ippDelete(response);
+  Cups().ippDelete(response);
   return st;
 }
 
@@ -159,38 +165,42 @@ struct CupsJob::Impl {
 
   ~Impl() {
     if (jobId > 0 && !finished) CancelJob();
-    if (info) cupsFreeDestInfo(info);
-    cupsFreeOptions(dest.num_options, dest.options);
+    if (info) Cups().cupsFreeDestInfo(info);
+    if (dest.num_options > 0) Cups().cupsFreeOptions(dest.num_options, dest.options);
   }
 
   // Creates the job and starts its one raw document.
   bool Start() {
     dest.name = queue.data();
-    dest.num_options = cupsAddOption("printer-uri-supported", QueueUri(server, queue).c_str(),
-                                     dest.num_options, &dest.options);
-    info = cupsCopyDestInfo(session.Armed(), &dest);
+    dest.num_options = Cups().cupsAddOption(
+        "printer-uri-supported", QueueUri(server, queue).c_str(), dest.num_options, &dest.options);
+    info = Cups().cupsCopyDestInfo(session.Armed(), &dest);
     if (!info) return false;
-    if (cupsCreateDestJob(session.Armed(), &dest, info, &jobId, kCupsJobName, 0, nullptr) !=
+    if (Cups().cupsCreateDestJob(session.Armed(), &dest, info, &jobId, kCupsJobName, 0, nullptr) !=
             IPP_STATUS_OK ||
         jobId <= 0)
       return false;
-    return cupsStartDestDocument(session.Armed(), &dest, info, jobId, kCupsJobName, CUPS_FORMAT_RAW,
-                                 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
+    return Cups().cupsStartDestDocument(session.Armed(), &dest, info, jobId, kCupsJobName,
+                                        CUPS_FORMAT_RAW, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
   }
 
   // Cancels a job left unfinished, on a fresh connection (the old one is mid-request).
   void CancelJob() {
     Session fresh;
     std::string why;
-    if (Connect(fresh, server, limits, why)) cupsCancelDestJob(fresh.Armed(), &dest, jobId);
+    if (Connect(fresh, server, limits, why)) Cups().cupsCancelDestJob(fresh.Armed(), &dest, jobId);
   }
 };
 
 CupsJob::CupsJob(const PortTarget& target, const PortLimits& limits)
     : impl_(std::make_unique<Impl>()) {
-  impl_->server = ServerOf(target);
   impl_->queue = target.queue;
   impl_->limits = limits;
+  if (!OpenCupsLibrary(&status_.detail)) {
+    impl_->failed = true;  // Unreachable, with why libcups could not be loaded
+    return;
+  }
+  impl_->server = ServerOf(target);
   if (Connect(impl_->session, impl_->server, limits, status_.detail))
     status_ = QueryState(impl_->session, impl_->server, impl_->queue);
   if (status_.state != CupsState::Ready) impl_->failed = true;
@@ -206,7 +216,7 @@ bool CupsJob::Write(const uint8_t* bytes, size_t count) {
     j.failed = true;
     return false;
   }
-  if (cupsWriteRequestData(j.session.Armed(), reinterpret_cast<const char*>(bytes), count) !=
+  if (Cups().cupsWriteRequestData(j.session.Armed(), reinterpret_cast<const char*>(bytes), count) !=
       HTTP_STATUS_CONTINUE)
     j.failed = true;
   return !j.failed;
@@ -219,7 +229,7 @@ bool CupsJob::Finish() {
     j.finished = true;
     return true;  // nothing was written: a port would have received nothing either
   }
-  ipp_status_t st = cupsFinishDestDocument(j.session.Armed(), &j.dest, j.info);
+  ipp_status_t st = Cups().cupsFinishDestDocument(j.session.Armed(), &j.dest, j.info);
   if (st > IPP_STATUS_OK_EVENTS_COMPLETE) {
     j.failed = true;
     return false;

@@ -118,12 +118,14 @@ bool HostDisplay::Start(FILE* out, FILE* in) {
   leaveok(stdscr_, FALSE);
   scrollok(stdscr_, FALSE);
   curs_set(0);
-  if (has_colors()) {
+  colours_ = has_colors();
+  if (colours_) {
     start_color();
     colours16_ = COLORS >= 16;
   }
   outFd_ = fileno(out);
   pairs_.fill(0);
+  haveBlank_.fill(false);
   nextPair_ = 1;
   valid_ = false;
   tooSmall_ = false;
@@ -223,7 +225,7 @@ short HostDisplay::PairFor(uint8_t attr) {
 attr_t HostDisplay::AttrsFor(uint8_t attr, short* pair) {
   *pair = 0;
   attr_t a = A_NORMAL;
-  if (!has_colors()) {
+  if (!colours_) {
     if (attr & 0x70) a |= A_REVERSE;
     if (attr & 0x08) a |= A_BOLD;
     return a;
@@ -234,39 +236,63 @@ attr_t HostDisplay::AttrsFor(uint8_t attr, short* pair) {
   return a;
 }
 
-// Paints one cell (a wide character covers the next cell too).
-void HostDisplay::PaintCell(const TextScreen& screen, int x, int y) {
-  CellGlyph g = GlyphAt(screen, x, y);
-  if (g.width == 0) return;
-  short pair = 0;
-  attr_t a = AttrsFor(screen.At(x, y).attr, &pair);
-  cchar_t cc;
-  wchar_t text[2] = {static_cast<wchar_t>(g.code), 0};
-  // A one-cell glyph must take one column: where the locale makes it wider
-  // (or cannot show it), line drawing or "?" stands in.
-  const cchar_t* drawing = nullptr;
-  if (g.width == 1 && g.code >= 0x80 && wcwidth(text[0]) != 1) {
-    drawing = LineDrawing(g.code);
-    if (!drawing) text[0] = L'?';
+// A blank in an attribute byte's curses attributes and pair, made once per
+// byte: every cell of that attribute is a copy with its own character.
+const cchar_t& HostDisplay::BlankIn(uint8_t attr) {
+  if (!haveBlank_[attr]) {
+    short pair = 0;
+    attr_t a = AttrsFor(attr, &pair);
+    const wchar_t blank[2] = {L' ', 0};
+    setcchar(&blanks_[attr], blank, a, pair, nullptr);
+    haveBlank_[attr] = true;
   }
-  if (drawing) {
-    wchar_t drawn[CCHARW_MAX + 1] = {};
-    attr_t drawnAttrs = 0;
-    short ignoredPair = 0;
-    getcchar(drawing, drawn, &drawnAttrs, &ignoredPair, nullptr);
-    setcchar(&cc, drawn, a | (drawnAttrs & A_ALTCHARSET), pair, nullptr);
-  } else {
-    setcchar(&cc, text, a, pair, nullptr);
+  return blanks_[attr];
+}
+
+// The curses cell of a one-column glyph. A one-cell glyph must take one
+// column: where the locale makes it wider (or cannot show it), line drawing
+// or "?" stands in.
+cchar_t HostDisplay::NarrowCell(char32_t code, uint8_t attr) {
+  cchar_t cc = BlankIn(attr);
+  wchar_t ch = static_cast<wchar_t>(code);
+  if (code >= 0x80 && wcwidth(ch) != 1) {
+    const cchar_t* drawing = LineDrawing(code);
+    if (drawing) {
+      wchar_t drawn[CCHARW_MAX + 1] = {};
+      attr_t drawnAttrs = 0;
+      short ignoredPair = 0;
+      getcchar(drawing, drawn, &drawnAttrs, &ignoredPair, nullptr);
+      short pair = 0;
+      attr_t a = AttrsFor(attr, &pair);
+      setcchar(&cc, drawn, a | (drawnAttrs & A_ALTCHARSET), pair, nullptr);
+      return cc;
+    }
+    ch = L'?';
   }
-  mvwadd_wch(stdscr_, y, x, &cc);
+  cc.chars[0] = ch;
+  return cc;
+}
+
+// Appends the curses cells of a cell's glyph to a run; returns the columns
+// they cover (a GB2312 character covers two).
+int HostDisplay::AppendGlyph(const CellGlyph& g, uint8_t attr, cchar_t* run, int* count) {
+  if (g.width == 1) {
+    run[(*count)++] = NarrowCell(g.code, attr);
+    return 1;
+  }
+  cchar_t cc = BlankIn(attr);
+  cc.chars[0] = static_cast<wchar_t>(g.code);
+  int wide = wcwidth(cc.chars[0]);
+  if (wide != 1 && wide != 2) {  // a locale that cannot show it: a question mark
+    cc.chars[0] = L'?';
+    wide = 1;
+  }
+  run[(*count)++] = cc;
   // A GB2312 character always takes two cells, but some (curly quotes, Greek,
   // Cyrillic) are one column wide on the terminal: blank the second cell so
   // nothing drawn there before stays visible.
-  if (g.width == 2 && wcwidth(static_cast<wchar_t>(g.code)) == 1 && x + 1 < kScreenColumns) {
-    wchar_t blank[2] = {L' ', 0};
-    setcchar(&cc, blank, a, pair, nullptr);
-    mvwadd_wch(stdscr_, y, x + 1, &cc);
-  }
+  if (wide == 1) run[(*count)++] = BlankIn(attr);
+  return 2;
 }
 
 // Paints the rows' dirty spans (everything after an invalidation); rows the
@@ -282,7 +308,8 @@ void HostDisplay::PaintCells(const TextScreen& screen) {
 }
 
 // Paints every cell of the span that changed, and its neighbours (a wide
-// character may have appeared or gone beside it); then the shadow follows.
+// character may have appeared or gone beside it), as runs of adjacent cells
+// each copied into the window at once; then the shadow follows.
 void HostDisplay::PaintSpan(const TextScreen& screen, int y, int first, int last) {
   bool changed[kScreenColumns + 2] = {};  // column x at index x + 1
   bool any = false;
@@ -292,8 +319,21 @@ void HostDisplay::PaintSpan(const TextScreen& screen, int y, int first, int last
   }
   if (!any) return;
   int from = std::max(0, first - 1), to = std::min(kScreenColumns - 1, last + 1);
-  for (int x = from; x <= to; ++x)
-    if (changed[x] || changed[x + 1] || changed[x + 2]) PaintCell(screen, x, y);
+  cchar_t run[kScreenColumns];
+  int count = 0, start = 0, next = 0;  // the run covers columns start .. next - 1
+  for (int x = from; x <= to; ++x) {
+    if (!(changed[x] || changed[x + 1] || changed[x + 2])) continue;
+    if (count > 0 && x < next) continue;  // the second half of the run's last character
+    CellGlyph g = GlyphAt(screen, x, y);
+    if (g.width == 0) continue;  // painted with its first half
+    if (count > 0 && x != next) {
+      mvwadd_wchnstr(stdscr_, y, start, run, count);
+      count = 0;
+    }
+    if (count == 0) start = next = x;
+    next += AppendGlyph(g, screen.At(x, y).attr, run, &count);
+  }
+  if (count > 0) mvwadd_wchnstr(stdscr_, y, start, run, count);
   for (int x = first; x <= last; ++x) shadow_[y][x] = screen.At(x, y);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/textmode/cell_glyph.h"
 #include "platform/textmode/text_screen.h"
 
 namespace qb {
@@ -61,7 +62,9 @@ class HostDisplay {
   void PaintCells(const TextScreen& screen);
   void PaintSpan(const TextScreen& screen, int y, int first, int last);
   void PlaceCursor(const TextScreen& screen);
-  void PaintCell(const TextScreen& screen, int x, int y);
+  int AppendGlyph(const CellGlyph& g, uint8_t attr, cchar_t* run, int* count);
+  cchar_t NarrowCell(char32_t code, uint8_t attr);
+  const cchar_t& BlankIn(uint8_t attr);
   void ShowTooSmall();
   short PairFor(uint8_t attr);
   attr_t AttrsFor(uint8_t attr, short* pair);
@@ -70,10 +73,14 @@ class HostDisplay {
   WINDOW* stdscr_ = nullptr;
   bool valid_ = false;     // the terminal shows what shadow_ holds
   bool tooSmall_ = false;  // the size notice is on the terminal
+  bool colours_ = false;   // the terminal has colours
   bool colours16_ = false;
   int outFd_ = -1;
   int nextPair_ = 1;
   std::array<short, 256> pairs_{};
+  // A blank cell in each attribute byte's look, made on first use.
+  std::array<cchar_t, 256> blanks_{};
+  std::array<bool, 256> haveBlank_{};
   TextCell shadow_[kScreenRows][kScreenColumns];
 };
 

@@ -2,10 +2,12 @@
 #include "platform/host/host_keys.h"
 
 #include <poll.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/host/host_wake.h"
@@ -16,10 +18,17 @@ namespace {
 
 constexpr int kEscDelayMs = 25;
 
-// The ncurses key codes whose terminfo sequences we take.
-constexpr int kOtherKeys[] = {KEY_UP,    KEY_DOWN,      KEY_LEFT, KEY_RIGHT, KEY_PPAGE,
-                              KEY_NPAGE, KEY_HOME,      KEY_END,  KEY_IC,    KEY_DC,
-                              KEY_ENTER, KEY_BACKSPACE, KEY_BTAB};
+// The ncurses key codes besides F1-F24 whose terminfo sequences we take, with
+// the terminfo capability that holds each.
+struct KeyCapability {
+  int code;
+  const char* name;
+};
+constexpr KeyCapability kOtherKeys[] = {
+    {KEY_UP, "kcuu1"},  {KEY_DOWN, "kcud1"}, {KEY_LEFT, "kcub1"}, {KEY_RIGHT, "kcuf1"},
+    {KEY_PPAGE, "kpp"}, {KEY_NPAGE, "knp"},  {KEY_HOME, "khome"}, {KEY_END, "kend"},
+    {KEY_IC, "kich1"},  {KEY_DC, "kdch1"},   {KEY_ENTER, "kent"}, {KEY_BACKSPACE, "kbs"},
+    {KEY_BTAB, "kcbt"}};
 
 }  // namespace
 
@@ -59,18 +68,18 @@ TermInput NamedKey(int code) {
   }
 }
 
-// keybound gives every sequence ncurses knows for a code (terminfo's first).
+// Each key's sequence from terminfo, where ncurses binds that sequence to
+// the key (key_defined: a sequence two capabilities share is taken once, for
+// the key ncurses gives it). keybound would give the same, but searches all
+// of ncurses' key table on every call: a tenth of the first screen's work.
 void TerminalReader::LoadTerminfoKeys() {
-  auto load = [this](int code) {
-    for (int n = 0;; ++n) {
-      char* bytes = keybound(code, n);
-      if (bytes == nullptr) break;
-      decoder_.AddSequence(bytes, NamedKey(code));
-      std::free(bytes);
-    }
+  auto load = [this](int code, const char* capability) {
+    char* bytes = tigetstr(capability);
+    if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) return;
+    if (key_defined(bytes) == code) decoder_.AddSequence(bytes, NamedKey(code));
   };
-  for (int f = 1; f <= 24; ++f) load(KEY_F(f));
-  for (int code : kOtherKeys) load(code);
+  for (int f = 1; f <= 24; ++f) load(KEY_F(f), ("kf" + std::to_string(f)).c_str());
+  for (const KeyCapability& key : kOtherKeys) load(key.code, key.name);
 }
 
 // Reads what is there and decodes it; *ended when the terminal is gone.

@@ -91,10 +91,17 @@ uint8_t HostPorts::PrinterStatus(uint8_t lpt) {
 }
 
 uint8_t HostPorts::PrinterPrint(uint8_t lpt, uint8_t byte) {
+  return PrinterPrintBytes(lpt, &byte, 1);
+}
+
+// The bytes go into the job's buffer together: the stream is buffered whole
+// anyway, and a failure fails the send whichever byte met it.
+uint8_t HostPorts::PrinterPrintBytes(uint8_t lpt, const uint8_t* bytes, size_t count) {
   uint8_t status = 0;
   OpenTarget* job = PrinterJob(lpt, &status);
   if (!job) return static_cast<uint8_t>(status | kStatusTimeOut);
-  if (!job->sink->Append(&byte, 1)) return job->sink->Stalled() ? kStatusTimeOut : kStatusIoError;
+  if (!job->sink->Append(bytes, count))
+    return job->sink->Stalled() ? kStatusTimeOut : kStatusIoError;
   return kPrintOk;
 }
 

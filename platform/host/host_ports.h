@@ -24,6 +24,7 @@ class HostPorts : public PortServices {
 
   uint8_t PrinterStatus(uint8_t lpt) override;
   uint8_t PrinterPrint(uint8_t lpt, uint8_t byte) override;
+  uint8_t PrinterPrintBytes(uint8_t lpt, const uint8_t* bytes, size_t count) override;
   bool PrinterFinish(uint8_t lpt) override;
   uint16_t OpenDevice(const char* deviceName) override;
   uint16_t CreateFile(const char* path) override;

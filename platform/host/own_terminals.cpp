@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <vector>
+
+#include "platform/host/small_files.h"
 
 namespace qb {
 
@@ -24,8 +25,8 @@ std::vector<std::string> OwnTerminalPaths() {
 // The device paths of the system console: /dev/console and the active consoles.
 std::vector<std::string> ConsolePaths() {
   std::vector<std::string> paths{"/dev/console"};
-  std::ifstream active("/sys/class/tty/console/active");
-  for (std::string name; active >> name;) paths.push_back("/dev/" + name);
+  for (const std::string& name : SplitWords(ReadSmallFile("/sys/class/tty/console/active")))
+    paths.push_back("/dev/" + name);
   return paths;
 }
 

@@ -58,9 +58,16 @@ void PortSink::Fail(bool stalled) {
   buffer_.clear();
 }
 
+// The buffer is sized for a whole stream at the first byte: the printer
+// port hands its bytes over one at a time.
 bool PortSink::Append(const uint8_t* bytes, size_t count) {
   if (failed_) return false;
-  buffer_.insert(buffer_.end(), bytes, bytes + count);
+  if (buffer_.capacity() < kFlushAt) buffer_.reserve(kFlushAt);
+  if (count == 1) {
+    buffer_.push_back(*bytes);
+  } else {
+    buffer_.insert(buffer_.end(), bytes, bytes + count);
+  }
   if (buffer_.size() >= kFlushAt) return Flush();
   return true;
 }

@@ -14,12 +14,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/host/own_terminals.h"
 #include "platform/host/shown_text.h"
+#include "platform/host/small_files.h"
 
 namespace qb {
 
@@ -52,14 +51,6 @@ std::string StripLine(const std::string& line) {
   while (b < end && std::isspace(static_cast<unsigned char>(line[b]))) ++b;
   while (end > b && std::isspace(static_cast<unsigned char>(line[end - 1]))) --end;
   return line.substr(b, end - b);
-}
-
-// The whitespace-separated words of a text.
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
 }
 
 // Upper-case copy of an ASCII text.
@@ -279,7 +270,7 @@ bool ParseEntry(const std::string& line, PortTable& table, std::map<std::string,
     what = name + " is already given on line " + std::to_string(it->second);
     return false;
   }
-  std::vector<std::string> words = Words(line.substr(eq + 1));
+  std::vector<std::string> words = SplitWords(line.substr(eq + 1));
   if (words.empty()) {
     what = name + " has no target";
     return false;
@@ -321,9 +312,10 @@ std::vector<std::string> Matching(const char* pattern) {
 // True when a /dev/ttyS* device has a UART behind it (its type is known).
 bool HasUart(const std::string& dev) {
   std::string leaf = dev.substr(dev.rfind('/') + 1);
-  std::ifstream type("/sys/class/tty/" + leaf + "/type");
-  int value = -1;
-  if (type >> value) return value != PORT_UNKNOWN;
+  std::string type = ReadSmallFile("/sys/class/tty/" + leaf + "/type");
+  char* end = nullptr;
+  long value = std::strtol(type.c_str(), &end, 10);
+  if (end != type.c_str()) return value != PORT_UNKNOWN;
   int fd = open(dev.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct serial_struct info {};
@@ -352,9 +344,12 @@ bool ParsePortTable(const std::string& text, const std::string& fileName, PortTa
   PortTable parsed;
   parsed.source = fileName;
   std::map<std::string, int> lineOf;
-  std::istringstream in(text.rfind(kUtf8Bom, 0) == 0 ? text.substr(3) : text);
+  const std::string content = text.rfind(kUtf8Bom, 0) == 0 ? text.substr(3) : text;
   int lineNo = 0;
-  for (std::string line; std::getline(in, line);) {
+  for (size_t at = 0; at < content.size();) {
+    size_t end = std::min(content.find('\n', at), content.size());
+    std::string line = content.substr(at, end - at);
+    at = end + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string what;

@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/lp.h>
+#include <linux/major.h>
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -169,6 +171,14 @@ bool FinishSocket(PortSink& sink) {
   return false;
 }
 
+// True when fd is the terminal side of a pseudo-terminal.
+bool IsPseudoTerminal(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  unsigned int m = major(st.st_rdev);
+  return m >= UNIX98_PTY_SLAVE_MAJOR && m < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT;
+}
+
 // Waits until a serial line has sent what the driver holds; on a stall the
 // rest is dropped so that closing the line cannot block.
 bool DrainSerial(PortSink& sink) {
@@ -194,8 +204,10 @@ bool DrainSerial(PortSink& sink) {
 // Waits, within the stall limit, until the last bytes have left the UART
 // itself (its FIFO and shift register), so that putting the old settings back
 // cannot change the speed under them. Where the driver cannot tell, waits as
-// long as 64 characters take at the line's speed.
+// long as 64 characters take at the line's speed; a pseudo-terminal has no
+// UART, so nothing is left to wait for once its queue is empty.
 void WaitLineIdle(int fd, uint32_t bps, int stallMs) {
+  if (IsPseudoTerminal(fd)) return;
   int64_t deadline = NowMs() + stallMs;
   unsigned int lsr = 0;
   while (ioctl(fd, TIOCSERGETLSR, &lsr) == 0) {

@@ -47,6 +47,8 @@ class AnsiParser {
   void Detach(int x, int y);
   void EraseToEnd();
   void AddToStretch(uint8_t b, int x, int y);
+  bool ExtendsBoxRun() const;
+  void ClassifyUnsettled();
   void DropStretchFront();
 
   TextScreen& screen_;
@@ -60,11 +62,19 @@ class AnsiParser {
   // Graphic rendition; the screen's attribute is computed from these.
   uint8_t fg_ = 7, bg_ = 0;
   bool bold_ = false, blink_ = false, reverse_ = false, concealed_ = false;
-  // The stretch of consecutive bytes 0xA1..0xFE being written, with their cells.
+  // The stretch of consecutive bytes 0xA1..0xFE being written, with their
+  // cells; adjacent_[i] is nonzero when byte i + 1 stands right after byte i.
   uint8_t stretch_[kMaxStretch] = {};
+  uint8_t adjacent_[kMaxStretch] = {};
   int16_t stretchX_[kMaxStretch] = {};
   int16_t stretchY_[kMaxStretch] = {};
   size_t stretchLen_ = 0;
+  // How the first settled_ bytes are shown no longer depends on later bytes,
+  // so a new byte re-decides only the bytes after them.
+  size_t settled_ = 0;
+  // The stretch lost its first bytes (cut, or scrolled off): the next byte
+  // re-decides all of it.
+  bool cut_ = false;
 };
 
 }  // namespace qb

@@ -5,43 +5,8 @@
 
 namespace qb {
 
-namespace {
-
-// Clamps a 0-based coordinate into [0, limit).
-int ClampTo(int v, int limit) {
-  return std::clamp(v, 0, limit - 1);
-}
-
-}  // namespace
-
 // A blank screen in light grey on black, cursor at the top left.
 TextScreen::TextScreen() = default;
-
-// Cell at 0-based column x and row y (clamped into the screen).
-const TextCell& TextScreen::At(int x, int y) const {
-  return cells_[ClampTo(y, kScreenRows)][ClampTo(x, kScreenColumns)];
-}
-
-// Writable cell at 0-based column x and row y (clamped into the screen);
-// whoever may write a cell makes it dirty.
-TextCell& TextScreen::At(int x, int y) {
-  x = ClampTo(x, kScreenColumns);
-  y = ClampTo(y, kScreenRows);
-  MarkDirty(x, y);
-  return cells_[y][x];
-}
-
-// Widens row y's dirty span to take in column x.
-void TextScreen::MarkDirty(int x, int y) {
-  Span& s = dirty_[y];
-  if (s.first > s.last) {
-    s.first = s.last = static_cast<int8_t>(x);
-  } else if (x < s.first) {
-    s.first = static_cast<int8_t>(x);
-  } else if (x > s.last) {
-    s.last = static_cast<int8_t>(x);
-  }
-}
 
 // Every row dirty from end to end.
 void TextScreen::MarkAllDirty() {

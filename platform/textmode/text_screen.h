@@ -4,6 +4,7 @@
 // so that a paint looks at those cells only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -30,9 +31,18 @@ struct TextCell {
 class TextScreen {
  public:
   TextScreen();
-  // Cell at 0-based column x and row y (clamped into the screen).
-  const TextCell& At(int x, int y) const;
-  TextCell& At(int x, int y);
+  // Cell at 0-based column x and row y (clamped into the screen). Inline:
+  // every byte the programs write goes through them.
+  const TextCell& At(int x, int y) const {
+    return cells_[std::clamp(y, 0, kScreenRows - 1)][std::clamp(x, 0, kScreenColumns - 1)];
+  }
+  // Writable cell (clamped likewise); whoever may write a cell makes it dirty.
+  TextCell& At(int x, int y) {
+    x = std::clamp(x, 0, kScreenColumns - 1);
+    y = std::clamp(y, 0, kScreenRows - 1);
+    MarkDirty(x, y);
+    return cells_[y][x];
+  }
   // 1-based column and row, as the programs count them.
   uint8_t CharAt(int column, int row) const { return At(column - 1, row - 1).ch; }
   uint8_t AttrAt(int column, int row) const { return At(column - 1, row - 1).attr; }
@@ -63,7 +73,17 @@ class TextScreen {
   struct Span {
     int8_t first = 0, last = kScreenColumns - 1;  // a new screen is dirty everywhere
   };
-  void MarkDirty(int x, int y);
+  // Widens row y's dirty span to take in column x.
+  void MarkDirty(int x, int y) {
+    Span& s = dirty_[y];
+    if (s.first > s.last) {
+      s.first = s.last = static_cast<int8_t>(x);
+    } else if (x < s.first) {
+      s.first = static_cast<int8_t>(x);
+    } else if (x > s.last) {
+      s.last = static_cast<int8_t>(x);
+    }
+  }
   void MarkAllDirty();
 
   TextCell cells_[kScreenRows][kScreenColumns];

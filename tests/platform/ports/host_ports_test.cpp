@@ -71,6 +71,19 @@ TEST(HostPrinter, CaptureFileGetsEveryJobAppended) {
   EXPECT_EQ(ReadAll(dir / "capture.prn"), "first\n" + Stream(3000));
 }
 
+// A printer stream handed over in pieces reaches its capture file in one
+// write call, whole (the bytes are buffered, not written piece by piece).
+TEST(HostPrinter, AStreamInPiecesIsOneWriteCall) {
+  qbtest::TempDir dir;
+  HostPorts ports(TableOf("LPT1 = file:" + (dir / "capture.prn") + "\n"), kQuick);
+  OutputTarget out;
+  std::string stream = Stream(60 * 1024);
+  uint64_t before = ports.Counters().writeCalls;
+  EXPECT_TRUE(Send(out, ports, stream));
+  EXPECT_EQ(ports.Counters().writeCalls - before, 1u);
+  EXPECT_EQ(ReadAll(dir / "capture.prn"), stream);
+}
+
 // A regular file named as a device (file: was meant) is busy and left as it was.
 TEST(HostPrinter, PortsThatCannotOpenAreBusy) {
   qbtest::TempDir dir;

@@ -1,0 +1,74 @@
+// How the console stand-in shows a stretch of high bytes written together:
+// the parser decides it byte by byte, re-deciding only the bytes whose
+// showing can still change, and must end where deciding the whole stretch at
+// once ends, after every byte.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/textmode/ansi_parser.h"
+#include "platform/textmode/cell_pairing.h"
+#include "platform/textmode/text_screen.h"
+
+namespace qb {
+namespace {
+
+// Box bytes, GB2312 leads and trails, and trails that are no lead.
+constexpr uint8_t kAlphabet[] = {0xCD, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC,
+                                 0xB0, 0xA1, 0xD6, 0xE8, 0xF8, 0xFE};
+
+// The showing of every cell of a stretch written from (x, y), decided at once.
+std::vector<uint8_t> DecidedAtOnce(const std::vector<uint8_t>& bytes, int x) {
+  std::vector<uint8_t> adjacent(bytes.size()), show(bytes.size());
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) adjacent[i] = (x + i + 1) % kScreenColumns != 0;
+  if (!bytes.empty()) adjacent.back() = 0;
+  ClassifyStretch(bytes.data(), adjacent.data(), bytes.size(), show.data());
+  return show;
+}
+
+TEST(StretchShowing, ByteByByteEqualsTheWholeStretchDecidedAtOnce) {
+  std::mt19937 random(20261223);
+  for (int trial = 0; trial < 300; ++trial) {
+    TextScreen screen;
+    AnsiParser parser(screen);
+    int x0 = static_cast<int>(random() % kScreenColumns);
+    std::string place = "\x1b[1;" + std::to_string(x0 + 1) + "H";
+    parser.Write(reinterpret_cast<const uint8_t*>(place.data()), place.size());
+    std::vector<uint8_t> bytes;
+    size_t length = 1 + random() % 240;
+    for (size_t i = 0; i < length; ++i) {
+      uint8_t b = kAlphabet[random() % sizeof kAlphabet];
+      bytes.push_back(b);
+      parser.Write(&b, 1);
+      std::vector<uint8_t> want = DecidedAtOnce(bytes, x0);
+      for (size_t k = 0; k < bytes.size(); ++k) {
+        int cell = x0 + static_cast<int>(k);
+        ASSERT_EQ(screen.At(cell % kScreenColumns, cell / kScreenColumns).show, want[k])
+            << "trial " << trial << ", byte " << k << " of " << bytes.size();
+      }
+    }
+  }
+}
+
+TEST(StretchShowing, LongStretchesKeepTheirShowingPastTheCut) {
+  TextScreen screen;
+  AnsiParser parser(screen);
+  std::vector<uint8_t> line(700, 0xCD);  // a separator longer than the stretch
+  parser.Write(line.data(), line.size());
+  for (int i = 0; i < 700; ++i)
+    EXPECT_EQ(screen.At(i % kScreenColumns, i / kScreenColumns).show, kShowBox) << i;
+  TextScreen text;
+  AnsiParser chinese(text);
+  std::vector<uint8_t> pairs;
+  for (int i = 0; i < 350; ++i) pairs.insert(pairs.end(), {0xD6, 0xD0});
+  chinese.Write(pairs.data(), pairs.size());
+  for (int i = 0; i < 700; ++i)
+    EXPECT_EQ(text.At(i % kScreenColumns, i / kScreenColumns).show,
+              i % 2 == 0 ? kShowLead : kShowTrail)
+        << i;
+}
+
+}  // namespace
+}  // namespace qb
