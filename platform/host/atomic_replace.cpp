@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host/signal_hold.h"
+
 namespace qb {
 namespace {
 
@@ -24,25 +26,6 @@ int MakeTemporary(char* pathTemplate) {
 int OpenDirectory(const char* path) {
   return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
-
-// Holds SIGTERM, SIGHUP, SIGINT and SIGQUIT back while a file is replaced, so
-// that no signal ends the program between creating the temporary file and the
-// rename; a signal that came meanwhile is delivered when the hold ends.
-class SignalHold {
- public:
-  SignalHold() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
-    pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalHold() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  SignalHold(const SignalHold&) = delete;
-  SignalHold& operator=(const SignalHold&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 // "what: reason" for the current errno.
 std::string Because(const char* what) {

@@ -358,6 +358,7 @@ std::unique_ptr<OpenTarget> CreateDataFile(const std::string& path, const PortLi
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
   std::string temp = dir + "/" + kTemporaryPrefix + "XXXXXX";
+  auto hold = std::make_unique<SignalHold>();
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
   // Held while it is written, so that a start of the programs does not take it for stale.
@@ -368,6 +369,7 @@ std::unique_ptr<OpenTarget> CreateDataFile(const std::string& path, const PortLi
   auto target = Wrap(OpenKind::DataFile, fd, false, limits, counters);
   target->finalPath = path;
   target->tempPath = temp;
+  target->hold = std::move(hold);
   return target;
 }
 
@@ -391,6 +393,7 @@ bool FinishTarget(OpenTarget& target) {
     if (!ok) unlink(target.tempPath.c_str());
     target.tempPath.clear();
   }
+  target.hold.reset();  // a signal that came meanwhile ends the program now
   return ok;
 }
 

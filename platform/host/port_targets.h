@@ -11,6 +11,7 @@
 #include "platform/host/cups_target.h"
 #include "platform/host/port_sink.h"
 #include "platform/host/port_table.h"
+#include "platform/host/signal_hold.h"
 
 namespace qb {
 
@@ -31,6 +32,9 @@ struct OpenTarget {
   std::string finalPath;   // the data file's name
   std::string tempPath;    // the file being written; empty once renamed or removed
   bool abandoned = false;  // the send failed: the file is dropped at the finish
+  // Termination signals wait while a data file is written, so that a signal
+  // never leaves its temporary file behind.
+  std::unique_ptr<SignalHold> hold;
 };
 
 // Printer status bits (as the printer BIOS reports them).
