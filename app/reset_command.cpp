@@ -10,15 +10,9 @@
 
 namespace qb {
 
-namespace {
-
-constexpr uint8_t kResetQuestion = 8;
-
-}  // namespace
-
 // Asks message 8; on yes resets and redraws with the cursor on the first cell.
 void ResetCommand(Program& p) {
-  if (AskYesNo(p, kResetQuestion) != 0) return;
+  if (AskYesNo(p, MsgResetQuestion) != 0) return;
   ToggleGridHighlight(p);
   ImageView v = p.image();
   ResetToDefaults(v);

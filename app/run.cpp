@@ -13,12 +13,10 @@ namespace qb {
 
 namespace {
 
-constexpr uint8_t kNoAnsiDriver = 15;
-
 // The English line of an error end.
 std::string ErrorLine(const ProgramRules& rules, uint8_t code) {
   if (code == NoMemory) return "not enough memory";
-  if (code == kNoAnsiDriver) return kNoTerminal;
+  if (code == MsgNoAnsiDriver) return kNoTerminal;
   std::string patterns;
   for (int i = 0; rules.modelPatterns[i] != nullptr; ++i)
     patterns += std::string(i > 0 ? ", " : "") + rules.modelPatterns[i];
@@ -37,24 +35,21 @@ int RunMainProgram(Platform& platform, const ProgramRules& rules) {
 int RunMainProgram(Platform& platform, const ProgramRules& rules, std::string& report) {
   Program p(platform, rules);
   if (!AnsiDriverPresent(p)) {
-    WriteFormat(p.con(), "%s\n", MessageText(rules, kNoAnsiDriver));
-    report = ErrorLine(rules, kNoAnsiDriver);
+    WriteFormat(p.con(), "%s\n", MessageText(rules, MsgNoAnsiDriver));
+    report = ErrorLine(rules, MsgNoAnsiDriver);
     return 1;
   }
   StartProgram(p);
   uint8_t code = RunNavigation(p);
-  int status = 0;
-  if (code != CatalogueOk && code != SelectionCancelled) {
-    ErrorExit(p, code);
-    AddReport(p, ErrorLine(rules, code));
-    status = 1;
-  } else if (code == SelectionCancelled) {
-    ErrorExit(p, code);
-  } else {
+  if (code == CatalogueOk)
     QuitExit(p);
-  }
+  else
+    ErrorExit(p, code);
+  // Esc at the selection screen is a normal end; every other code an error.
+  bool failed = code != CatalogueOk && code != SelectionCancelled;
+  if (failed) AddReport(p, ErrorLine(rules, code));
   report = p.main.report;
-  return status;
+  return failed ? 1 : 0;
 }
 
 // Start-up after the driver check: break vector, screen, the SelectionFile.

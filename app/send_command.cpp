@@ -9,14 +9,7 @@
 
 namespace qb {
 
-namespace {
-
-constexpr uint8_t kSettingsChanged = 9;
-constexpr uint8_t kModelFileError = 2;
-
-}  // namespace
-
-const SendVariant kPlainSend = {3, SendSettings, QuitAfterSend};
+const SendVariant kPlainSend = {MsgSendQuestion, SendSettings, QuitAfterSend};
 
 // Asks, sends, saves, and takes the variant's last step.
 void RunSendCommand(Program& p, const SendVariant& variant) {
@@ -27,7 +20,7 @@ void RunSendCommand(Program& p, const SendVariant& variant) {
   }
   // The printer has the settings whether or not they can be stored; a failed
   // save is told, and the old file stays as it was.
-  if (!SaveModelFile(p.model, p.platform.files)) ShowMessageAndWait(p, kModelFileError);
+  if (!SaveModelFile(p.model, p.platform.files)) ShowMessageAndWait(p, MsgModelFileError);
   variant.afterSent(p);
 }
 
@@ -39,7 +32,7 @@ void SendCommand(Program& p) {
 // The plain send's last step: leave and quit, message 9 at the exit.
 void QuitAfterSend(Program& p) {
   p.main.leave = p.main.quit = true;
-  p.main.ExitMessage = kSettingsChanged;
+  p.main.ExitMessage = MsgSettingsChanged;
 }
 
 }  // namespace qb

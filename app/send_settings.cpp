@@ -8,18 +8,12 @@
 
 namespace qb {
 
-namespace {
-
-constexpr uint8_t kPrinterNotReady = 6;
-
-}  // namespace
-
 // 0 when the whole stream reached the target, 1 when it did not (message 6 shown).
 uint8_t SendSettings(Program& p) {
   StreamSource src{p.image(), NameOf(p.model.CurrentModeName), p.rules.formatKind,
                    p.screen.LastItemIndex};
   if (SendCommandStream(p.output, p.platform.ports, src) == SendResult::Sent) return 0;
-  ShowMessageAndWait(p, kPrinterNotReady);
+  ShowMessageAndWait(p, MsgPrinterNotReady);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "app/shared_keys.h"
 #include "bootdesk/adjustment_pattern.h"
 #include "bootdesk/gap_legend.h"
+#include "console/messages.h"
 #include "console/picklist.h"
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -17,16 +18,14 @@ namespace qb {
 
 namespace {
 
-constexpr uint8_t kSettingsChanged = 9;
-
 // The gap send's last step: back to the mode list, message 9 kept for the exit.
 void BackAfterSend(Program& p) {
   p.main.SettingsChanged = 0;
   BackOperation(p);
-  p.main.ExitMessage = kSettingsChanged;
+  p.main.ExitMessage = MsgSettingsChanged;
 }
 
-const SendVariant kGapSend = {3, SendSettings, BackAfterSend};
+const SendVariant kGapSend = {MsgSendQuestion, SendSettings, BackAfterSend};
 
 // F1: the send, then back to the mode list.
 void GapSend(Program& p) {

@@ -7,6 +7,25 @@
 
 namespace qb {
 
+// The messages the programs show by number.
+enum MessageNumber : uint8_t {
+  MsgNoMemory = 1,
+  MsgModelFileError = 2,
+  MsgSendQuestion = 3,
+  MsgQuitQuestion = 5,
+  MsgPrinterNotReady = 6,
+  MsgNoModelFiles = 7,
+  MsgResetQuestion = 8,
+  MsgSettingsChanged = 9,
+  MsgBackQuestion = 10,
+  MsgDataFileQuestion = 11,
+  MsgDirectoryPrompt = 12,
+  MsgOverwriteQuestion = 13,
+  MsgNoAnsiDriver = 15,
+  MsgNamePrompt = 16,
+  MsgPathRefused = 17,
+};
+
 // Text of message n (1..17) for the running program; "" for other numbers.
 const char* MessageText(const ProgramRules& rules, uint8_t n);
 

@@ -17,20 +17,15 @@ namespace qb {
 
 namespace {
 
-constexpr uint8_t kDirectoryPrompt = 12;
-constexpr uint8_t kOverwriteQuestion = 13;
-constexpr uint8_t kNamePrompt = 16;
-constexpr uint8_t kPathRefused = 17;
-
 // The subdirectory prompt: true when a subdirectory (maybe empty) was accepted.
 bool AskDirectory(Program& p) {
-  ShowHelpLine(p, MessageText(p.rules, kDirectoryPrompt));
+  ShowHelpLine(p, MessageText(p.rules, MsgDirectoryPrompt));
   return EditLine(p, 48, 21, EditMode::Directory) == 0;
 }
 
 // The file-name prompt, with the subdirectory shown before it: true when a name was accepted.
 bool AskName(Program& p) {
-  ShowHelpLine(p, MessageText(p.rules, kNamePrompt));
+  ShowHelpLine(p, MessageText(p.rules, MsgNamePrompt));
   MoveCursor(p.con(), 27, 21);
   const char* dir = p.dialogs.DataFileDir;
   WriteText(p.con(), dir[0] != 0 ? dir : "        ] ");
@@ -67,11 +62,11 @@ uint8_t WriteDataFile(Program& p) {
     if (dir[0] != 0) p.platform.files.MakeDirectory(dir);
     BuildDataFilePath(p);
     if (dir[0] != 0 && FileExists(p, dir)) {
-      ShowMessageAndWait(p, kPathRefused);
+      ShowMessageAndWait(p, MsgPathRefused);
       ShowHelpLine(p, nullptr);
       return 2;
     }
-    if (FileExists(p, p.output.DataFilePath) && AskYesNo(p, kOverwriteQuestion) != 0) continue;
+    if (FileExists(p, p.output.DataFilePath) && AskYesNo(p, MsgOverwriteQuestion) != 0) continue;
     return SendSettings(p);
   }
 }

@@ -3,6 +3,7 @@
 #include "livedsk/livedsk_rules.h"
 
 #include "app/send_command.h"
+#include "console/messages.h"
 #include "console/terminal.h"
 #include "livedsk/data_file.h"
 #include "livedsk/paper_eject.h"
@@ -34,7 +35,7 @@ void QuitSilently(Program& p) {
 }
 
 // F1 on the data file: message 11, the data file, the model saved, the end.
-const SendVariant kDataFileSend = {11, WriteDataFile, QuitSilently};
+const SendVariant kDataFileSend = {MsgDataFileQuestion, WriteDataFile, QuitSilently};
 
 // F1: the data file when it is the interface, else the send to the port.
 void LivedskSend(Program& p) {

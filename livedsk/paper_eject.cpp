@@ -4,33 +4,22 @@
 
 #include "console/dialogs.h"
 #include "console/terminal.h"
-#include "output/output_target.h"
+#include "output/send_stream.h"
 
 namespace qb {
 
-namespace {
-
-constexpr uint8_t kPrinterNotReady = 6;
-constexpr uint8_t kFormFeed = 0x0C;
-
-}  // namespace
-
 // One form feed, or a beep on the data file, or message 6.
 void PaperEject(Program& p) {
-  OutputTarget& out = p.output;
-  PortServices& ports = p.platform.ports;
-  if (out.InterfaceKind == InterfaceDataFile) {
+  static constexpr uint8_t kFormFeed[1] = {0x0C};
+  if (p.output.InterfaceKind == InterfaceDataFile) {
     Beep(p.con());
     return;
   }
-  out.PortHandle = OpenOutput(out, ports);
-  if (out.PortHandle == 0) {
-    ShowMessageAndWait(p, kPrinterNotReady);
-    return;
-  }
-  WriteOutput(out, ports, &kFormFeed, 1);
-  // A byte that did not arrive is not an eject.
-  if (!CloseOutput(out, ports)) ShowMessageAndWait(p, kPrinterNotReady);
+  // No readiness test; a byte that did not arrive is not an eject.
+  if (SendToTarget(
+          p.output, p.platform.ports, [](const PieceSink& sink) { sink(kFormFeed); }, false) !=
+      SendResult::Sent)
+    ShowMessageAndWait(p, MsgPrinterNotReady);
 }
 
 }  // namespace qb

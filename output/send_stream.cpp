@@ -1,6 +1,6 @@
-// One send of the settings CommandStream: opens the OutputTarget, tests a
-// serial port or data file for readiness, writes the stream and closes the
-// target, reporting whether every byte arrived.
+// One send: opens the OutputTarget, tests a serial port or data file for
+// readiness, writes the bytes and closes the target, reporting whether every
+// byte arrived. The settings stream, patterns and form feeds all go this way.
 #include "output/send_stream.h"
 
 #include "output/command_stream.h"
@@ -17,23 +17,30 @@ SendResult FailSend(OutputTarget& out, PortServices& ports, bool fileCreated, Se
 
 }  // namespace
 
-// Sends the stream to the current target.
-SendResult SendCommandStream(OutputTarget& out, PortServices& ports, const StreamSource& src) {
+// One send to the current target.
+SendResult SendToTarget(OutputTarget& out, PortServices& ports, const PieceSource& pieces,
+                        bool testReadiness) {
   out.PortHandle = OpenOutput(out, ports);
   if (out.PortHandle == 0) return SendResult::NotOpened;
   bool isFile = out.InterfaceKind == InterfaceDataFile;
-  if (out.InterfaceKind != InterfaceLpt && OutputReady(out, ports) == 0x00) {
+  if (testReadiness && out.InterfaceKind != InterfaceLpt && OutputReady(out, ports) == 0x00) {
     // The data file is dropped before the close, which would otherwise keep it.
     if (isFile) ports.RemoveFile(out.DataFilePath);
     CloseOutput(out, ports);
     return SendResult::NotReady;
   }
-  BuildCommandStream(src.image, src.modeName, src.kind, src.lastItemIndex,
-                     [&](std::span<const uint8_t> piece) {
-                       WriteOutput(out, ports, piece.data(), static_cast<uint16_t>(piece.size()));
-                     });
+  pieces([&](std::span<const uint8_t> piece) {
+    WriteOutput(out, ports, piece.data(), static_cast<uint16_t>(piece.size()));
+  });
   if (!CloseOutput(out, ports)) return FailSend(out, ports, isFile, SendResult::NotWhole);
   return SendResult::Sent;
+}
+
+// Sends the settings stream to the current target.
+SendResult SendCommandStream(OutputTarget& out, PortServices& ports, const StreamSource& src) {
+  return SendToTarget(out, ports, [&](const PieceSink& sink) {
+    BuildCommandStream(src.image, src.modeName, src.kind, src.lastItemIndex, sink);
+  });
 }
 
 }  // namespace qb

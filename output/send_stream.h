@@ -1,8 +1,10 @@
-// One send of the settings CommandStream to the OutputTarget: open, the
-// readiness test, the stream, close.
+// One send to the OutputTarget (the settings stream, a pattern, a form feed):
+// open, the readiness test, the bytes, close.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 
 #include "model/image_view.h"
@@ -28,8 +30,16 @@ enum class SendResult : uint8_t {
   NotWhole,   // the stream did not arrive whole
 };
 
-// Sends the stream to the current target. A data file that did not get the
-// whole stream is removed.
+// Hands bytes to the sink piece by piece.
+using PieceSink = std::function<void(std::span<const uint8_t>)>;
+using PieceSource = std::function<void(const PieceSink& sink)>;
+
+// One send to the current target: open, the readiness test of a serial port
+// or data file (when asked for), the pieces, close. A data file that did not
+// get every byte is removed.
+SendResult SendToTarget(OutputTarget& out, PortServices& ports, const PieceSource& pieces,
+                        bool testReadiness = true);
+// Sends the settings stream to the current target.
 SendResult SendCommandStream(OutputTarget& out, PortServices& ports, const StreamSource& src);
 
 }  // namespace qb

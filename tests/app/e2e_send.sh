@@ -30,8 +30,7 @@ fixed_part() { "$bin/qbmodel" dump "$1" | grep -v '^current = '; }
 # Checks that a send wrote exactly the saved model's stream and changed only current values.
 check_send() {
   local what=$1 before=$2 after=$3 program=$4
-  "$bin/qbmodel" stream "$after" --program "$program" -o "$QB_TMP/expected.prn" 2>/dev/null ||
-    "$bin/qbmodel" stream "$after" --program "$program" >"$QB_TMP/expected.prn"
+  "$bin/qbmodel" stream "$after" --program "$program" -o "$QB_TMP/expected.prn"
   cmp -s "$capture_file" "$QB_TMP/expected.prn" || qb_fail "$what: the capture is not the saved model's stream"
   [ "$(stat -c %s "$before")" = "$(stat -c %s "$after")" ] || qb_fail "$what: the model's size changed"
   diff <(fixed_part "$before") <(fixed_part "$after") >/dev/null ||
@@ -63,8 +62,7 @@ qb_answer_yes F1
 qb_wait_for "status=0"
 "$bin/qbmodel" dump "$dir/QB2480C.STA" | grep -q '^current = ' &&
   qb_fail "bootdesk: F3 then F1 did not save the defaults"
-"$bin/qbmodel" stream "$dir/QB2480C.STA" --program bootdesk -o "$QB_TMP/defaults.prn" 2>/dev/null ||
-  "$bin/qbmodel" stream "$dir/QB2480C.STA" --program bootdesk >"$QB_TMP/defaults.prn"
+"$bin/qbmodel" stream "$dir/QB2480C.STA" --program bootdesk -o "$QB_TMP/defaults.prn"
 cmp -s "$capture_file" "$QB_TMP/defaults.prn" || qb_fail "bootdesk: F3 then F1 did not send the defaults"
 
 # ---- LIVEDSK: change a value, F1, Y ----

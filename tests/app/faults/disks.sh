@@ -7,12 +7,8 @@
 # is a failed send (message 6) and leaves no file; no temporary file stays.
 # Usage: disks.sh BIN_DIR EXAMPLES_DIR   (exit 77 when neither part can run)
 set -euo pipefail
-bin=$(cd "$1" && pwd)
-examples=$(cd "$2" && pwd)
-here=$(dirname "$0")
-. "$here/../../support/tmux_lib.sh"
-. "$here/faults_lib.sh"
-qb_init disks
+. "$(dirname "$0")/faults_lib.sh"
+fault_init disks "$1" "$2"
 chmod 755 "$QB_TMP"
 mkdir -m 777 "$QB_TMP/cap"
 qb_ports "LPT1 = file:$QB_TMP/cap/lpt1.prn"

@@ -1,6 +1,15 @@
 # Shell helpers of the fault tests, on top of tests/support/tmux_lib.sh:
-# fresh folders of sample models, the program's process id in the pane, and
-# waiting for it to end.
+# the start of a run, fresh folders of sample models, the program's process
+# id in the pane, and waiting for it to end.
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/tmux_lib.sh"
+
+# Starts a run: bin and examples as absolute folders, then qb_init NAME.
+# Usage: fault_init NAME BIN_DIR EXAMPLES_DIR
+fault_init() {
+  bin=$(cd "$2" && pwd)
+  examples=$(cd "$3" && pwd)
+  qb_init "$1"
+}
 
 # A fresh folder under the run's scratch folder with the named samples.
 # Usage: fault_folder NAME EXAMPLES_DIR FILE...

@@ -9,14 +9,10 @@
 # before and after it.
 # Usage: kill_saves.sh BIN_DIR EXAMPLES_DIR [RUNS]   (FAULT_SEED picks the moments)
 set -euo pipefail
-bin=$(cd "$1" && pwd)
-examples=$(cd "$2" && pwd)
 runs=${3:-${QB_FAULT_RUNS:-20}}
 RANDOM=${FAULT_SEED:-4242}
-here=$(dirname "$0")
-. "$here/../../support/tmux_lib.sh"
-. "$here/faults_lib.sh"
-qb_init kill
+. "$(dirname "$0")/faults_lib.sh"
+fault_init kill "$1" "$2"
 qb_ports "LPT1 = file:$QB_TMP/lpt1.prn"
 
 slow=""

@@ -6,12 +6,8 @@
 # and leave files that are not theirs as they were.
 # Usage: odd_files.sh BIN_DIR EXAMPLES_DIR
 set -euo pipefail
-bin=$(cd "$1" && pwd)
-examples=$(cd "$2" && pwd)
-here=$(dirname "$0")
-. "$here/../../support/tmux_lib.sh"
-. "$here/faults_lib.sh"
-qb_init oddfiles
+. "$(dirname "$0")/faults_lib.sh"
+fault_init oddfiles "$1" "$2"
 qb_ports "LPT1 = file:$QB_TMP/lpt1.prn"
 PROGRAM_NAME=bootdesk
 

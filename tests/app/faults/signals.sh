@@ -7,12 +7,8 @@
 # terminal that goes away ends the program.
 # Usage: signals.sh BIN_DIR EXAMPLES_DIR
 set -euo pipefail
-bin=$(cd "$1" && pwd)
-examples=$(cd "$2" && pwd)
-here=$(dirname "$0")
-. "$here/../../support/tmux_lib.sh"
-. "$here/faults_lib.sh"
-qb_init signals
+. "$(dirname "$0")/faults_lib.sh"
+fault_init signals "$1" "$2"
 qb_ports "LPT1 = file:$QB_TMP/lpt1.prn"
 PROGRAM_NAME=livedsk
 

@@ -7,12 +7,8 @@
 # eject (livedsk F5) tells the same message.
 # Usage: targets.sh BIN_DIR EXAMPLES_DIR   (exit 77 without python3)
 set -euo pipefail
-bin=$(cd "$1" && pwd)
-examples=$(cd "$2" && pwd)
-here=$(dirname "$0")
-. "$here/../../support/tmux_lib.sh"
-. "$here/faults_lib.sh"
-qb_init targets
+. "$(dirname "$0")/faults_lib.sh"
+fault_init targets "$1" "$2"
 command -v python3 >/dev/null || { echo "skip: python3 is needed for the listeners"; exit 77; }
 peers=()
 trap 'for p in "${peers[@]}"; do kill "$p" 2>/dev/null || true; done; qb_cleanup' EXIT

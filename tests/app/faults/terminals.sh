@@ -6,12 +6,8 @@
 # never hanging; a closed standard error does not keep the program from running.
 # Usage: terminals.sh BIN_DIR EXAMPLES_DIR
 set -euo pipefail
-bin=$(cd "$1" && pwd)
-examples=$(cd "$2" && pwd)
-here=$(dirname "$0")
-. "$here/../../support/tmux_lib.sh"
-. "$here/faults_lib.sh"
-qb_init terminals
+. "$(dirname "$0")/faults_lib.sh"
+fault_init terminals "$1" "$2"
 qb_ports "LPT1 = file:$QB_TMP/lpt1.prn"
 
 for program in bootdesk livedsk; do

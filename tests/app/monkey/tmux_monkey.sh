@@ -6,12 +6,8 @@
 # screen and stty -a as it was before.
 # Usage: tmux_monkey.sh BIN_DIR EXAMPLES_DIR   (QB_MONKEY_SEED, QB_TMUX_KEYS)
 set -euo pipefail
-bin=$(cd "$1" && pwd)
-examples=$(cd "$2" && pwd)
-here=$(dirname "$0")
-. "$here/../../support/tmux_lib.sh"
-. "$here/../faults/faults_lib.sh"
-qb_init monkey
+. "$(dirname "$0")/../faults/faults_lib.sh"
+fault_init monkey "$1" "$2"
 qb_ports "LPT1 = file:$QB_TMP/lpt1.prn"
 RANDOM=${QB_MONKEY_SEED:-20261223}
 total=${QB_TMUX_KEYS:-400}
