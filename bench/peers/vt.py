@@ -44,8 +44,17 @@ class Screen:
         return "\n".join("".join(c[0] for c in row).rstrip() for row in self.grid)
 
     @staticmethod
+    def visible(cell):
+        """A cell as it looks: a blank shows only its background (and reverse)."""
+        text, attr = cell
+        if text == " ":
+            return text, tuple(kv for kv in attr if kv[0] in ("bg", 7))
+        return cell
+
+    @staticmethod
     def changed(a, b):
-        return sum(1 for ra, rb in zip(a, b) for ca, cb in zip(ra, rb) if ca != cb)
+        v = Screen.visible
+        return sum(1 for ra, rb in zip(a, b) for ca, cb in zip(ra, rb) if v(ca) != v(cb))
 
     def feed(self, data: bytes):
         self.pending += self.decoder.decode(data)
@@ -246,8 +255,10 @@ class Screen:
         self.grid[self.top:self.bottom + 1] = region[:self.bottom - self.top + 1]
 
     def _erase(self, row, a, b):
+        # Erased cells take the current background (xterm's back colour erase).
+        blank = (" ", tuple(kv for kv in self.attr if kv[0] == "bg"))
         for c in range(max(0, a), min(self.cols, b)):
-            self.grid[row][c] = (" ", ())
+            self.grid[row][c] = blank
 
     def _put(self, ch):
         if self.graphics:

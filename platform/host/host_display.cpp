@@ -1,8 +1,9 @@
-// Painting the text-mode screen on the terminal with ncursesw.
+// Painting the text-mode screen on the terminal: per row, the cells whose
+// glyph differs from what the terminal shows, written with the shortest
+// moves, blanks cleared where clearing is shorter, one write per paint.
 #include "platform/host/host_display.h"
 
 #include <sys/ioctl.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,22 +11,10 @@
 #include <cwchar>
 
 #include "platform/host/host_wake.h"
-#include "platform/textmode/cell_glyph.h"
 
 namespace qb {
 
 namespace {
-
-// PC colour numbers (blue = 1, red = 4) to curses colours.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// A terminfo string, or "" when the terminal has none.
-std::string Cap(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
-}
 
 // Writes all bytes to a descriptor, retrying after interruptions.
 void WriteAll(int fd, const std::string& bytes) {
@@ -38,122 +27,112 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
-// True when two cells would be painted alike.
-bool SameCell(const TextCell& a, const TextCell& b) {
-  return a.ch == b.ch && a.attr == b.attr && a.show == b.show;
+// True for a glyph that shows as an empty cell.
+bool IsBlank(const CellGlyph& g) {
+  return g.width == 1 && g.code == U' ';
 }
 
-// The terminal's own line drawing for a box or block glyph, for locales in
-// which that glyph is not one column wide (the GB codesets make them two);
-// nullptr for other glyphs.
-const cchar_t* LineDrawing(char32_t code) {
-  switch (code) {
-    case U'\u2550':
-      return WACS_D_HLINE;
-    case U'\u2551':
-      return WACS_D_VLINE;
-    case U'\u2554':
-      return WACS_D_ULCORNER;
-    case U'\u2557':
-      return WACS_D_URCORNER;
-    case U'\u255A':
-      return WACS_D_LLCORNER;
-    case U'\u255D':
-      return WACS_D_LRCORNER;
-    case U'\u2500':
-      return WACS_HLINE;
-    case U'\u2502':
-      return WACS_VLINE;
-    case U'\u250C':
-      return WACS_ULCORNER;
-    case U'\u2510':
-      return WACS_URCORNER;
-    case U'\u2514':
-      return WACS_LLCORNER;
-    case U'\u2518':
-      return WACS_LRCORNER;
-    case U'\u251C':
-      return WACS_LTEE;
-    case U'\u2524':
-      return WACS_RTEE;
-    case U'\u252C':
-      return WACS_TTEE;
-    case U'\u2534':
-      return WACS_BTEE;
-    case U'\u253C':
-      return WACS_PLUS;
-    case U'\u2591':
-    case U'\u2592':
-    case U'\u2593':
-      return WACS_CKBOARD;
-    case U'\u2588':
-      return WACS_BLOCK;
-    default:
-      return nullptr;
-  }
+// True for a cell that shows as a blank whatever its neighbours are.
+bool IsBlankCell(const TextCell& c) {
+  if (c.show == kShowBlank) return true;
+  if (c.show == kShowLead || c.show == kShowTrail) return false;
+  return c.ch == ' ' || c.ch == 0x00 || c.ch == 0xFF;
 }
+
+// The longest gap of unchanged cells worth writing again instead of a move.
+constexpr int kMaxReprint = 8;
 
 }  // namespace
+
+// One row's glyphs and attributes, decoded on first use during a paint.
+struct HostDisplay::RowGlyphs {
+  const TextScreen& screen;
+  int y;
+  CellGlyph glyph[kScreenColumns];
+  uint8_t attr[kScreenColumns];
+  bool have[kScreenColumns] = {};
+
+  // The glyph at column x (a two-column glyph's attribute is its first cell's).
+  const CellGlyph& At(int x) {
+    if (!have[x]) {
+      glyph[x] = GlyphAt(screen, x, y);
+      attr[x] = screen.At(x, y).attr;
+      have[x] = true;
+    }
+    return glyph[x];
+  }
+};
 
 HostDisplay::~HostDisplay() {
   Stop();
 }
 
-// newterm on the streams, colours, keypad transmit mode, no echo (keys are
-// read and timed by the key reader, not by ncurses). The wake signals come
-// first so that ncurses keeps its own resize handler out.
+// newterm on the streams sets the terminal up (its modes, keypad transmit
+// mode, alternate screen, hidden cursor) and loads its terminfo entry; keys
+// are read and timed by the key reader, and the paint is written here. The
+// wake signals come first so that ncurses keeps its own resize handler out.
 bool HostDisplay::Start(FILE* out, FILE* in) {
   if (screen_) return true;
   InstallWakeSignals();
   screen_ = newterm(nullptr, out, in);
   if (!screen_) return false;
   set_term(screen_);
-  stdscr_ = stdscr;
   noecho();
   nonl();
   cbreak();
-  keypad(stdscr_, TRUE);
-  meta(stdscr_, TRUE);
-  intrflush(stdscr_, FALSE);
-  leaveok(stdscr_, FALSE);
-  scrollok(stdscr_, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
   curs_set(0);
-  colours_ = has_colors();
-  if (colours_) {
-    start_color();
-    colours16_ = COLORS >= 16;
-  }
   outFd_ = fileno(out);
-  pairs_.fill(0);
-  haveBlank_.fill(false);
-  nextPair_ = 1;
+  caps_ = LoadTerminalCaps();
+  encoder_.Begin(&caps_);
+  for (int a = 0; a < 256; ++a) looks_[a] = LookOf(static_cast<uint8_t>(a), caps_);
+  writer_.Begin(&caps_, LINES, COLS);
+  TakeSize();
   valid_ = false;
   tooSmall_ = false;
+  noticeShown_ = false;
+  bell_ = false;
   return true;
 }
 
-// endwin puts back the terminal modes saved by newterm.
+// The look is put back first; endwin puts back the terminal modes saved by
+// newterm, shows the cursor and leaves the alternate screen.
 void HostDisplay::Stop() {
   if (!screen_) return;
   set_term(screen_);
+  writer_.ResetLook();
+  writer_.Flush(outFd_);
   endwin();
   delscreen(screen_);
   screen_ = nullptr;
-  stdscr_ = nullptr;
 }
 
 void HostDisplay::Invalidate() {
   valid_ = false;
+  noticeShown_ = false;
 }
 
 // The window size from the terminal itself, since our SIGWINCH handler
-// stands in for ncurses' own.
+// stands in for ncurses' own; ncurses is told too, for the end.
+void HostDisplay::TakeSize() {
+  winsize size{};
+  if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+    if (rows_ != LINES || columns_ != COLS) resize_term(rows_, columns_);
+  } else {
+    rows_ = LINES;
+    columns_ = COLS;
+  }
+  writer_.SetSize(rows_, columns_);
+}
+
 void HostDisplay::Resize() {
   if (!screen_) return;
   set_term(screen_);
-  winsize size{};
-  if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resize_term(size.ws_row, size.ws_col);
+  TakeSize();
   Invalidate();
 }
 
@@ -163,23 +142,17 @@ void HostDisplay::Resume() {
   if (!screen_) return;
   set_term(screen_);
   reset_prog_mode();
-  // Written straight to the terminal: putp would leave them in stdio's
-  // buffer, to come out at some later flush (after the end of the full screen).
-  WriteAll(outFd_, Cap("smcup") + Cap("smkx"));
-  // curs_set sends nothing when asked for the state it believes in: move it
-  // away and back so that the terminal hears the state again.
-  int shown = curs_set(1);
-  curs_set(shown == ERR ? 0 : shown);
-  clearok(curscr, TRUE);
+  WriteAll(outFd_, caps_.smcup + caps_.smkx);
+  writer_.Forget();
   Resize();
 }
 
 bool HostDisplay::HasAlternateScreen() const {
-  return !Cap("smcup").empty() && !Cap("rmcup").empty();
+  return !TerminalString("smcup").empty() && !TerminalString("rmcup").empty();
 }
 
 void HostDisplay::Bell() {
-  if (screen_) beep();
+  if (screen_) bell_ = true;
 }
 
 // raw() keeps Ctrl-C and friends as characters; cbreak() gives them back as signals.
@@ -195,195 +168,236 @@ void HostDisplay::SetRaw(bool rawMode) {
 }
 
 std::string HostDisplay::ResetBytes() const {
-  return Cap("sgr0") + Cap("cnorm") + Cap("rmkx") + Cap("rmcup");
+  return TerminalString("sgr0") + TerminalString("cnorm") + TerminalString("rmkx") +
+         TerminalString("rmcup");
 }
 
 std::string HostDisplay::ClearBytes() const {
-  std::string clear = Cap("clear");
+  std::string clear = TerminalString("clear");
   return clear.empty() ? std::string("\x1b[H\x1b[2J") : clear;
 }
 
-// A colour pair for an attribute byte, allocated on first use.
-short HostDisplay::PairFor(uint8_t attr) {
-  uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
-  uint8_t key = colours16_ ? attr : static_cast<uint8_t>(((bg & 7) << 4) | (fg & 7));
-  if (pairs_[key]) return pairs_[key];
-  if (nextPair_ >= COLOR_PAIRS) return 0;
-  short f = kCursesColour[fg & 7], b = kCursesColour[bg & 7];
-  if (colours16_) {
-    if (fg & 8) f = static_cast<short>(f + 8);
-    if (bg & 8) b = static_cast<short>(b + 8);
+// Clears the terminal for a full paint, in the look of the screen's most
+// common blank where clearing fills with it, so that those cells need no bytes.
+void HostDisplay::ClearAll(const TextScreen& screen) {
+  int counts[256] = {};
+  int rows = std::min(kScreenRows, rows_);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < kScreenColumns; ++x)
+      if (IsBlankCell(screen.At(x, y))) ++counts[screen.At(x, y).attr];
+  int best = 0x07;
+  for (int a = 0; a < 256; ++a)
+    if (counts[a] > counts[best]) best = a;
+  const Look& look = looks_[best];
+  if (caps_.backColourErase || look.IsDefault()) {
+    writer_.SetLook(look);
+    writer_.ClearScreen();
+    shown_.Blank(static_cast<uint8_t>(best));
+  } else {
+    writer_.SetLook(Look{});
+    writer_.ClearScreen();
+    shown_.Forget();
   }
-  short pair = static_cast<short>(nextPair_++);
-  init_pair(pair, f, b);
-  pairs_[key] = pair;
-  return pair;
 }
 
-// Curses attributes of an attribute byte: its pair, bold for bright
-// foregrounds where only 8 colours exist, reverse where there are none.
-attr_t HostDisplay::AttrsFor(uint8_t attr, short* pair) {
-  *pair = 0;
-  attr_t a = A_NORMAL;
-  if (!colours_) {
-    if (attr & 0x70) a |= A_REVERSE;
-    if (attr & 0x08) a |= A_BOLD;
-    return a;
-  }
-  *pair = PairFor(attr);
-  if (!colours16_ && (attr & 0x08)) a |= A_BOLD;
-  if (*pair == 0 && (attr & 0x70)) a |= A_REVERSE;
-  return a;
-}
-
-// A blank in an attribute byte's curses attributes and pair, made once per
-// byte: every cell of that attribute is a copy with its own character.
-const cchar_t& HostDisplay::BlankIn(uint8_t attr) {
-  if (!haveBlank_[attr]) {
-    short pair = 0;
-    attr_t a = AttrsFor(attr, &pair);
-    const wchar_t blank[2] = {L' ', 0};
-    setcchar(&blanks_[attr], blank, a, pair, nullptr);
-    haveBlank_[attr] = true;
-  }
-  return blanks_[attr];
-}
-
-// The curses cell of a one-column glyph. A one-cell glyph must take one
-// column: where the locale makes it wider (or cannot show it), line drawing
-// or "?" stands in.
-cchar_t HostDisplay::NarrowCell(char32_t code, uint8_t attr) {
-  cchar_t cc = BlankIn(attr);
-  wchar_t ch = static_cast<wchar_t>(code);
-  if (code >= 0x80 && wcwidth(ch) != 1) {
-    const cchar_t* drawing = LineDrawing(code);
-    if (drawing) {
-      wchar_t drawn[CCHARW_MAX + 1] = {};
-      attr_t drawnAttrs = 0;
-      short ignoredPair = 0;
-      getcchar(drawing, drawn, &drawnAttrs, &ignoredPair, nullptr);
-      short pair = 0;
-      attr_t a = AttrsFor(attr, &pair);
-      setcchar(&cc, drawn, a | (drawnAttrs & A_ALTCHARSET), pair, nullptr);
-      return cc;
-    }
-    ch = L'?';
-  }
-  cc.chars[0] = ch;
-  return cc;
-}
-
-// Appends the curses cells of a cell's glyph to a run; returns the columns
-// they cover (a GB2312 character covers two).
-int HostDisplay::AppendGlyph(const CellGlyph& g, uint8_t attr, cchar_t* run, int* count) {
-  if (g.width == 1) {
-    run[(*count)++] = NarrowCell(g.code, attr);
-    return 1;
-  }
-  cchar_t cc = BlankIn(attr);
-  cc.chars[0] = static_cast<wchar_t>(g.code);
-  int wide = wcwidth(cc.chars[0]);
-  if (wide != 1 && wide != 2) {  // a locale that cannot show it: a question mark
-    cc.chars[0] = L'?';
-    wide = 1;
-  }
-  run[(*count)++] = cc;
-  // A GB2312 character always takes two cells, but some (curly quotes, Greek,
-  // Cyrillic) are one column wide on the terminal: blank the second cell so
-  // nothing drawn there before stays visible.
-  if (wide == 1) run[(*count)++] = BlankIn(attr);
-  return 2;
-}
-
-// Paints the rows' dirty spans (everything after an invalidation); rows the
-// terminal does not have are left out.
-void HostDisplay::PaintCells(const TextScreen& screen) {
-  int rows = std::min(kScreenRows, LINES);
-  for (int y = 0; y < rows; ++y) {
-    int first = valid_ ? screen.DirtyFirst(y) : 0;
-    int last = valid_ ? screen.DirtyLast(y) : kScreenColumns - 1;
-    if (first <= last) PaintSpan(screen, y, first, last);
-  }
-  valid_ = true;
-}
-
-// Paints every cell of the span that changed, and its neighbours (a wide
-// character may have appeared or gone beside it), as runs of adjacent cells
-// each copied into the window at once; then the shadow follows.
-void HostDisplay::PaintSpan(const TextScreen& screen, int y, int first, int last) {
-  bool changed[kScreenColumns + 2] = {};  // column x at index x + 1
-  bool any = false;
-  for (int x = first; x <= last; ++x) {
-    changed[x + 1] = !valid_ || !SameCell(shadow_[y][x], screen.At(x, y));
-    any = any || changed[x + 1];
-  }
-  if (!any) return;
-  int from = std::max(0, first - 1), to = std::min(kScreenColumns - 1, last + 1);
-  cchar_t run[kScreenColumns];
-  int count = 0, start = 0, next = 0;  // the run covers columns start .. next - 1
+// Marks the columns whose glyph must be written: those that differ from the
+// terminal, the whole of every glyph they belong to, and the other half of a
+// two-column character on the terminal that writing them would break.
+void HostDisplay::MarkChanges(RowGlyphs& row, int from, int to, bool* mask) const {
+  const ShownCell* shown = shown_.cells[row.y];
+  int lo = kScreenColumns, hi = -1;
   for (int x = from; x <= to; ++x) {
-    if (!(changed[x] || changed[x + 1] || changed[x + 2])) continue;
-    if (count > 0 && x < next) continue;  // the second half of the run's last character
-    CellGlyph g = GlyphAt(screen, x, y);
-    if (g.width == 0) continue;  // painted with its first half
-    if (count > 0 && x != next) {
-      mvwadd_wchnstr(stdscr_, y, start, run, count);
-      count = 0;
-    }
-    if (count == 0) start = next = x;
-    next += AppendGlyph(g, screen.At(x, y).attr, run, &count);
+    const CellGlyph& g = row.At(x);
+    bool differs = g.width == 0 ? shown[x].width != 0
+                                : shown[x].code != g.code || shown[x].width != g.width ||
+                                      shown[x].attr != row.attr[x];
+    if (!differs) continue;
+    mask[x] = true;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
   }
-  if (count > 0) mvwadd_wchnstr(stdscr_, y, start, run, count);
-  for (int x = first; x <= last; ++x) shadow_[y][x] = screen.At(x, y);
+  for (bool grew = hi >= 0; grew;) {
+    grew = false;
+    auto mark = [&](int c) {
+      if (c < 0 || c >= kScreenColumns || mask[c]) return;
+      mask[c] = true;
+      lo = std::min(lo, c);
+      hi = std::max(hi, c);
+      grew = true;
+    };
+    for (int x = lo; x <= hi; ++x) {
+      if (!mask[x]) continue;
+      int start = row.At(x).width == 0 && x > 0 ? x - 1 : x;
+      int end = start + (row.At(start).width == 2 ? 1 : 0);
+      mark(start);
+      mark(end);
+      if (shown[start].width == 0) mark(start - 1);
+      if (shown[end].width == 2) mark(end + 1);
+    }
+  }
+}
+
+// Writes one glyph at its column (the cursor moves there first) and notes it
+// as shown. The bottom-right cell of a terminal that scrolls when it is
+// written stays as it is.
+void HostDisplay::PaintGlyph(RowGlyphs& row, int x) {
+  const CellGlyph& g = row.At(x);
+  int y = row.y;
+  if (caps_.autoMargin && !caps_.eatNewline && y == rows_ - 1 && x + g.width >= columns_) return;
+  GlyphText t = g.width == 2 ? encoder_.Wide(g.code) : encoder_.Narrow(g.code);
+  writer_.MoveTo(y, x);
+  writer_.SetLook(looks_[row.attr[x]]);
+  if (!caps_.smacs.empty()) writer_.SetAcs(t.acs);
+  writer_.Put(t.bytes, t.length, t.span);
+  // A GB2312 character always takes two cells, but some (curly quotes,
+  // Greek, Cyrillic) are one column wide on the terminal: the second cell is
+  // blanked so that nothing drawn there before stays visible.
+  if (g.width == 2 && t.span == 1) writer_.Put(" ", 1, 1);
+  shown_.Place(x, y, g.code, g.width == 2 ? 2 : 1, row.attr[x]);
+}
+
+// Writes the unchanged glyphs between the cursor and column x again when
+// that is shorter than moving over them; false when it is not.
+bool HostDisplay::Reprint(RowGlyphs& row, int x) {
+  if (!writer_.CursorKnown() || writer_.Row() != row.y || !writer_.LookKnown()) return false;
+  int from = writer_.Column();
+  if (from >= x || x - from > kMaxReprint) return false;
+  int budget = writer_.MoveCost(row.y, x);
+  int cost = 0, c = from;
+  while (c < x) {
+    const CellGlyph& g = row.At(c);
+    if (g.width == 0 || !(looks_[row.attr[c]] == writer_.CurrentLook())) return false;
+    GlyphText t = g.width == 2 ? encoder_.Wide(g.code) : encoder_.Narrow(g.code);
+    if (t.acs != writer_.AcsOn()) return false;
+    cost += t.length + (g.width == 2 && t.span == 1 ? 1 : 0);
+    if (cost >= budget) return false;
+    c += g.width == 2 ? 2 : 1;
+  }
+  if (c != x) return false;
+  for (c = from; c < x; c += row.At(c).width == 2 ? 2 : 1) PaintGlyph(row, c);
+  return true;
+}
+
+// A run of blanks from column x: cleared to the line's end or erased where
+// that is shorter than writing spaces (the terminal must fill cleared cells
+// with the current background). Returns the columns done, 0 for none.
+int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
+  uint8_t attr = row.attr[x];
+  const Look& look = looks_[attr];
+  if (!(caps_.backColourErase || look.IsDefault())) return 0;
+  int run = 0;
+  while (x + run < kScreenColumns && mask[x + run] && IsBlank(row.At(x + run)) &&
+         row.attr[x + run] == attr)
+    ++run;
+  bool toEnd = columns_ == kScreenColumns;
+  for (int c = x + run; toEnd && c < kScreenColumns; ++c)
+    toEnd = IsBlank(row.At(c)) && row.attr[c] == attr;
+  int y = row.y;
+  if (toEnd && !caps_.el.empty() && static_cast<int>(caps_.el.size()) < run) {
+    writer_.MoveTo(y, x);
+    writer_.SetLook(look);
+    writer_.ClearToLineEnd();
+    for (int c = x; c < kScreenColumns; ++c) shown_.Place(c, y, U' ', 1, attr);
+    return kScreenColumns - x;
+  }
+  // After an erase the cursor stays at the run's start: a move follows.
+  constexpr int kMoveAfter = 4;
+  int erase = writer_.EraseCost(run);
+  if (erase > 0 && erase + kMoveAfter < run) {
+    writer_.MoveTo(y, x);
+    writer_.SetLook(look);
+    writer_.EraseCells(run);
+    for (int c = x; c < x + run; ++c) shown_.Place(c, y, U' ', 1, attr);
+    return run;
+  }
+  return 0;
+}
+
+// Paints the changed glyphs of a row's span, left to right.
+void HostDisplay::PaintRow(const TextScreen& screen, int y, int first, int last) {
+  RowGlyphs row{screen, y, {}, {}, {}};
+  bool mask[kScreenColumns] = {};
+  MarkChanges(row, std::max(0, first - 1), std::min(kScreenColumns - 1, last + 1), mask);
+  for (int x = 0; x < kScreenColumns; ++x) {
+    if (!mask[x]) continue;
+    const CellGlyph& g = row.At(x);
+    if (g.width == 0) continue;  // painted with its first half
+    if (IsBlank(g)) {
+      int done = PaintBlanks(row, x, mask);
+      if (done > 0) {
+        x += done - 1;
+        continue;
+      }
+    }
+    Reprint(row, x);
+    PaintGlyph(row, x);
+  }
+}
+
+// Writes a text of the notice at the cursor.
+void HostDisplay::PutText(const wchar_t* text) {
+  for (const wchar_t* p = text; *p; ++p) {
+    char32_t code = static_cast<char32_t>(*p);
+    GlyphText t = code < 0x80 ? encoder_.Narrow(code) : encoder_.Wide(code);
+    writer_.Put(t.bytes, t.length, t.span);
+  }
 }
 
 // The notice shown while the terminal is smaller than the screens need.
 void HostDisplay::ShowTooSmall() {
-  werase(stdscr_);
+  writer_.SetLook(Look{});
+  if (!caps_.smacs.empty()) writer_.SetAcs(false);
+  writer_.ClearScreen();
   wchar_t line[160];
-  std::swprintf(line, 160, L"终端窗口太小（%d × %d），至少需要 %d × %d。", COLS, LINES,
+  std::swprintf(line, 160, L"终端窗口太小（%d × %d），至少需要 %d × %d。", columns_, rows_,
                 kMinTerminalColumns, kMinTerminalRows);
-  mvwaddwstr(stdscr_, 0, 0, line);
-  std::swprintf(line, 160, L"Terminal too small: %d x %d. Please make it at least %d x %d.", COLS,
-                LINES, kMinTerminalColumns, kMinTerminalRows);
-  mvwaddwstr(stdscr_, std::min(2, LINES - 1), 0, line);
-  leaveok(stdscr_, TRUE);
-  curs_set(0);
-  tooSmall_ = true;
-  valid_ = false;
+  PutText(line);
+  std::swprintf(line, 160, L"Terminal too small: %d x %d. Please make it at least %d x %d.",
+                columns_, rows_, kMinTerminalColumns, kMinTerminalRows);
+  writer_.MoveTo(std::min(2, rows_ - 1), 0);
+  PutText(line);
+  writer_.ShowCursor(false);
+  shown_.Forget();
 }
 
 // The cursor where the screen has it, or hidden and left wherever the last
 // paint put it (no move is sent for a cursor nobody sees).
 void HostDisplay::PlaceCursor(const TextScreen& screen) {
-  bool visible = screen.CursorVisible() && screen.cursorY < LINES;
-  leaveok(stdscr_, visible ? FALSE : TRUE);
+  bool visible = screen.CursorVisible() && screen.cursorY < rows_ && screen.cursorX < columns_;
   if (visible) {
-    curs_set(1);
-    wmove(stdscr_, screen.cursorY, screen.cursorX);
+    writer_.MoveTo(screen.cursorY, screen.cursorX);
+    writer_.ShowCursor(true);
   } else {
-    curs_set(0);
+    writer_.ShowCursor(false);
   }
 }
 
-// Brings the terminal up to date with the screen.
+// Brings the terminal up to date with the screen in one write.
 void HostDisplay::Paint(const TextScreen& screen) {
   if (!screen_) return;
-  set_term(screen_);
-  if (COLS < kMinTerminalColumns || LINES < kMinTerminalRows) {
-    ShowTooSmall();
-    wrefresh(stdscr_);
+  if (bell_) writer_.Bell();
+  bell_ = false;
+  if (columns_ < kMinTerminalColumns || rows_ < kMinTerminalRows) {
+    tooSmall_ = true;
+    if (!noticeShown_) ShowTooSmall();
+    noticeShown_ = true;
+    valid_ = false;
+    writer_.Flush(outFd_);
     return;
   }
-  if (tooSmall_ || !valid_) {
-    werase(stdscr_);
-    clearok(stdscr_, TRUE);
-    tooSmall_ = false;
-    valid_ = false;
+  tooSmall_ = false;
+  noticeShown_ = false;
+  bool full = !valid_;
+  if (full) ClearAll(screen);
+  int rows = std::min(kScreenRows, rows_);
+  for (int y = 0; y < rows; ++y) {
+    int first = full ? 0 : screen.DirtyFirst(y);
+    int last = full ? kScreenColumns - 1 : screen.DirtyLast(y);
+    if (first <= last) PaintRow(screen, y, first, last);
   }
-  PaintCells(screen);
+  valid_ = true;
   PlaceCursor(screen);
-  wrefresh(stdscr_);
+  writer_.Flush(outFd_);
 }
 
 }  // namespace qb

@@ -1,8 +1,10 @@
-// The display system: paints the text-mode screen on a real terminal with
-// ncursesw (GB2312 characters as wide characters, box runs as line drawing,
-// other bytes as code page 437 glyphs, PC colours), repainting only the
-// cells that changed since the last paint. Rows 1-24 need an 80 x 24
-// terminal; row 25 shows where the terminal has it.
+// The display system: paints the text-mode screen on a real terminal
+// (GB2312 characters as wide characters, box runs as line drawing, other
+// bytes as code page 437 glyphs, PC colours), sending only the cells that
+// differ from what the terminal shows. ncursesw sets the terminal up, gives
+// its capabilities and puts it back at the end; the paint itself is written
+// here, in one write per paint. Rows 1-24 need an 80 x 24 terminal; row 25
+// shows where the terminal has it.
 #pragma once
 
 #include <curses.h>
@@ -12,6 +14,11 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/host/glyph_bytes.h"
+#include "platform/host/shown_grid.h"
+#include "platform/host/terminal_caps.h"
+#include "platform/host/terminal_look.h"
+#include "platform/host/terminal_writer.h"
 #include "platform/textmode/cell_glyph.h"
 #include "platform/textmode/text_screen.h"
 
@@ -33,7 +40,7 @@ class HostDisplay {
   // Ends ncurses; the terminal is back in the mode it had at Start.
   void Stop();
   bool Active() const { return screen_ != nullptr; }
-  // Paints what changed since the last paint, places the cursor, refreshes.
+  // Paints what changed since the last paint, places the cursor, writes it out.
   void Paint(const TextScreen& screen);
   // The next paint redraws everything (Ctrl-L).
   void Invalidate();
@@ -46,12 +53,10 @@ class HostDisplay {
   bool TooSmall() const { return tooSmall_; }
   // True when the terminal has an alternate screen that keeps the shell's.
   bool HasAlternateScreen() const;
-  // Sounds the terminal bell at the next refresh.
+  // Sounds the terminal bell with the next paint.
   void Bell();
   // Raw mode (no signal keys) or the terminal's normal signal keys.
   void SetRaw(bool rawMode);
-  // The window keys are read from.
-  WINDOW* Window() const { return stdscr_; }
   // Bytes that put the terminal's screen back (attributes, cursor, keypad,
   // alternate screen), for the signal handlers.
   std::string ResetBytes() const;
@@ -59,29 +64,31 @@ class HostDisplay {
   std::string ClearBytes() const;
 
  private:
-  void PaintCells(const TextScreen& screen);
-  void PaintSpan(const TextScreen& screen, int y, int first, int last);
+  // The glyph a paint puts at a column of a row, decoded once per paint.
+  struct RowGlyphs;
+  void TakeSize();
+  void ClearAll(const TextScreen& screen);
+  void PaintRow(const TextScreen& screen, int y, int first, int last);
+  void MarkChanges(RowGlyphs& row, int from, int to, bool* mask) const;
+  bool Reprint(RowGlyphs& row, int x);
+  void PaintGlyph(RowGlyphs& row, int x);
+  int PaintBlanks(RowGlyphs& row, int x, const bool* mask);
   void PlaceCursor(const TextScreen& screen);
-  int AppendGlyph(const CellGlyph& g, uint8_t attr, cchar_t* run, int* count);
-  cchar_t NarrowCell(char32_t code, uint8_t attr);
-  const cchar_t& BlankIn(uint8_t attr);
   void ShowTooSmall();
-  short PairFor(uint8_t attr);
-  attr_t AttrsFor(uint8_t attr, short* pair);
+  void PutText(const wchar_t* text);
 
   SCREEN* screen_ = nullptr;
-  WINDOW* stdscr_ = nullptr;
-  bool valid_ = false;     // the terminal shows what shadow_ holds
-  bool tooSmall_ = false;  // the size notice is on the terminal
-  bool colours_ = false;   // the terminal has colours
-  bool colours16_ = false;
+  bool valid_ = false;        // the terminal shows what shown_ holds
+  bool tooSmall_ = false;     // the terminal is too small for the screens
+  bool noticeShown_ = false;  // the size notice for the current size is on the terminal
+  bool bell_ = false;         // a bell goes out with the next paint
   int outFd_ = -1;
-  int nextPair_ = 1;
-  std::array<short, 256> pairs_{};
-  // A blank cell in each attribute byte's look, made on first use.
-  std::array<cchar_t, 256> blanks_{};
-  std::array<bool, 256> haveBlank_{};
-  TextCell shadow_[kScreenRows][kScreenColumns];
+  int rows_ = 0, columns_ = 0;  // the terminal's size
+  TerminalCaps caps_;
+  TerminalWriter writer_;
+  GlyphEncoder encoder_;
+  std::array<Look, 256> looks_{};
+  ShownGrid shown_;
 };
 
 }  // namespace qb
