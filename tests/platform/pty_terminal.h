@@ -33,12 +33,12 @@ class PtyTerminal {
   bool Ok() const { return out_ != nullptr && in_ != nullptr; }
   FILE* Out() const { return out_; }
   FILE* In() const { return in_; }
-  // Every byte that arrived until none came for 50 ms.
-  std::string Drain() {
+  // Every byte that arrived until none came for quietMs.
+  std::string Drain(int quietMs = 50) {
     std::string bytes;
     char buffer[4096];
     pollfd p{master_, POLLIN, 0};
-    while (poll(&p, 1, 50) > 0) {
+    while (poll(&p, 1, quietMs) > 0) {
       ssize_t n = read(master_, buffer, sizeof buffer);
       if (n <= 0) break;
       bytes.append(buffer, static_cast<size_t>(n));
