@@ -257,16 +257,24 @@ void HostDisplay::PaintGlyph(RowGlyphs& row, int x) {
 }
 
 // Writes the unchanged glyphs between the cursor and column x again when
-// that is shorter than moving over them; false when it is not.
+// that is shorter than moving over them; false when it is not. They must all
+// be in the look the cursor has or all in the look column x needs, so that
+// writing them costs no look change of its own.
 bool HostDisplay::Reprint(RowGlyphs& row, int x) {
   if (!writer_.CursorKnown() || writer_.Row() != row.y || !writer_.LookKnown()) return false;
   int from = writer_.Column();
   if (from >= x || x - from > kMaxReprint) return false;
+  const Look& target = looks_[row.attr[x]];
+  bool inCurrent = true, inTarget = true;
   int budget = writer_.MoveCost(row.y, x);
   int cost = 0, c = from;
   while (c < x) {
     const CellGlyph& g = row.At(c);
-    if (g.width == 0 || !(looks_[row.attr[c]] == writer_.CurrentLook())) return false;
+    if (g.width == 0) return false;
+    const Look& look = looks_[row.attr[c]];
+    inCurrent = inCurrent && look == writer_.CurrentLook();
+    inTarget = inTarget && look == target;
+    if (!inCurrent && !inTarget) return false;
     GlyphText t = g.width == 2 ? encoder_.Wide(g.code) : encoder_.Narrow(g.code);
     if (t.acs != writer_.AcsOn()) return false;
     cost += t.length + (g.width == 2 && t.span == 1 ? 1 : 0);
@@ -293,11 +301,20 @@ int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
   for (int c = x + run; toEnd && c < kScreenColumns; ++c)
     toEnd = IsBlank(row.At(c)) && row.attr[c] == attr;
   int y = row.y;
-  if (toEnd && !caps_.el.empty() && static_cast<int>(caps_.el.size()) < run) {
-    writer_.MoveTo(y, x);
+  // Blanks already there between the cursor and the run are cleared with it,
+  // which saves the move.
+  int start = x;
+  if (toEnd && writer_.CursorKnown() && writer_.Row() == y && writer_.Column() < x) {
+    int c = writer_.Column();
+    while (c < x && IsBlank(row.At(c)) && row.attr[c] == attr) ++c;
+    if (c == x) start = writer_.Column();
+  }
+  if (toEnd && !caps_.el.empty() &&
+      static_cast<int>(caps_.el.size()) + (start == x ? 0 : -writer_.MoveCost(y, x)) < run) {
+    writer_.MoveTo(y, start);
     writer_.SetLook(look);
     writer_.ClearToLineEnd();
-    for (int c = x; c < kScreenColumns; ++c) shown_.Place(c, y, U' ', 1, attr);
+    for (int c = start; c < kScreenColumns; ++c) shown_.Place(c, y, U' ', 1, attr);
     return kScreenColumns - x;
   }
   // After an erase the cursor stays at the run's start: a move follows.
@@ -313,11 +330,23 @@ int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
   return 0;
 }
 
-// Paints the changed glyphs of a row's span, left to right.
-void HostDisplay::PaintRow(const TextScreen& screen, int y, int first, int last) {
+// Paints the changed glyphs of a row's span, left to right. Only columns
+// whose cell or a neighbour's changed since the last paint are decoded.
+void HostDisplay::PaintRow(const TextScreen& screen, int y, int first, int last, bool full) {
   RowGlyphs row{screen, y, {}, {}, {}};
   bool mask[kScreenColumns] = {};
-  MarkChanges(row, std::max(0, first - 1), std::min(kScreenColumns - 1, last + 1), mask);
+  const TextCell* cells = screen.Row(y);
+  TextCell* painted = painted_[y];
+  int from = kScreenColumns, to = -1;
+  for (int x = first; x <= last; ++x) {
+    if (!full && cells[x] == painted[x]) continue;
+    painted[x] = cells[x];
+    from = std::min(from, x);
+    to = x;
+  }
+  if (to < 0) return;
+  // A changed cell can change the glyph of its neighbours (a character's halves).
+  MarkChanges(row, std::max(0, from - 1), std::min(kScreenColumns - 1, to + 1), mask);
   for (int x = 0; x < kScreenColumns; ++x) {
     if (!mask[x]) continue;
     const CellGlyph& g = row.At(x);
@@ -393,7 +422,7 @@ void HostDisplay::Paint(const TextScreen& screen) {
   for (int y = 0; y < rows; ++y) {
     int first = full ? 0 : screen.DirtyFirst(y);
     int last = full ? kScreenColumns - 1 : screen.DirtyLast(y);
-    if (first <= last) PaintRow(screen, y, first, last);
+    if (first <= last) PaintRow(screen, y, first, last, full);
   }
   valid_ = true;
   PlaceCursor(screen);

@@ -68,7 +68,7 @@ class HostDisplay {
   struct RowGlyphs;
   void TakeSize();
   void ClearAll(const TextScreen& screen);
-  void PaintRow(const TextScreen& screen, int y, int first, int last);
+  void PaintRow(const TextScreen& screen, int y, int first, int last, bool full);
   void MarkChanges(RowGlyphs& row, int from, int to, bool* mask) const;
   bool Reprint(RowGlyphs& row, int x);
   void PaintGlyph(RowGlyphs& row, int x);
@@ -89,6 +89,9 @@ class HostDisplay {
   GlyphEncoder encoder_;
   std::array<Look, 256> looks_{};
   ShownGrid shown_;
+  // The screen's cells as the last paint saw them: a glyph depends only on
+  // its cell and the two beside it, so cells equal here need no decoding.
+  TextCell painted_[kScreenRows][kScreenColumns];
 };
 
 }  // namespace qb

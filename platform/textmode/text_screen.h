@@ -26,6 +26,7 @@ struct TextCell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;
   uint8_t show = kShowSingle;
+  bool operator==(const TextCell&) const = default;
 };
 
 class TextScreen {
@@ -43,6 +44,8 @@ class TextScreen {
     MarkDirty(x, y);
     return cells_[y][x];
   }
+  // The 80 cells of 0-based row y (clamped), for reading a row at a time.
+  const TextCell* Row(int y) const { return cells_[std::clamp(y, 0, kScreenRows - 1)]; }
   // 1-based column and row, as the programs count them.
   uint8_t CharAt(int column, int row) const { return At(column - 1, row - 1).ch; }
   uint8_t AttrAt(int column, int row) const { return At(column - 1, row - 1).attr; }
