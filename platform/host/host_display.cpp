@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cwchar>
 
 #include "platform/host/host_wake.h"
@@ -25,6 +26,31 @@ void WriteAll(int fd, const std::string& bytes) {
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
+}
+
+// newterm keeps three screen-sized windows of its own, which the display
+// never paints through: told the screen is one cell (through the LINES and
+// COLUMNS it honours), it makes them that small. The display takes the real
+// size from the terminal. The caller's own LINES and COLUMNS are put back.
+SCREEN* NewTermWithoutWindows(FILE* out, FILE* in) {
+  const char* names[2] = {"LINES", "COLUMNS"};
+  std::string saved[2];
+  bool had[2];
+  for (int i = 0; i < 2; ++i) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    if (had[i]) saved[i] = v;
+    setenv(names[i], "1", 1);
+  }
+  SCREEN* screen = newterm(nullptr, out, in);
+  for (int i = 0; i < 2; ++i) {
+    if (had[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
+  return screen;
 }
 
 // True for a glyph that shows as an empty cell.
@@ -74,7 +100,7 @@ HostDisplay::~HostDisplay() {
 bool HostDisplay::Start(FILE* out, FILE* in) {
   if (screen_) return true;
   InstallWakeSignals();
-  screen_ = newterm(nullptr, out, in);
+  screen_ = NewTermWithoutWindows(out, in);
   if (!screen_) return false;
   set_term(screen_);
   noecho();
@@ -88,7 +114,7 @@ bool HostDisplay::Start(FILE* out, FILE* in) {
   caps_ = LoadTerminalCaps();
   encoder_.Begin(&caps_);
   for (int a = 0; a < 256; ++a) looks_[a] = LookOf(static_cast<uint8_t>(a), caps_);
-  writer_.Begin(&caps_, LINES, COLS);
+  writer_.Begin(&caps_, kMinTerminalRows, kMinTerminalColumns);
   TakeSize();
   valid_ = false;
   tooSmall_ = false;
@@ -115,16 +141,15 @@ void HostDisplay::Invalidate() {
 }
 
 // The window size from the terminal itself, since our SIGWINCH handler
-// stands in for ncurses' own; ncurses is told too, for the end.
+// stands in for ncurses' own.
 void HostDisplay::TakeSize() {
   winsize size{};
   if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
-    if (rows_ != LINES || columns_ != COLS) resize_term(rows_, columns_);
   } else {
-    rows_ = LINES;
-    columns_ = COLS;
+    rows_ = kMinTerminalRows;
+    columns_ = kMinTerminalColumns;
   }
   writer_.SetSize(rows_, columns_);
 }
