@@ -1,13 +1,16 @@
-// Time and write system calls to send a 60 KiB stream through the output
-// primitives to a capture file, a data file, a pseudo-terminal, a socket and
-// a device, against writing the same bytes straight to the same target with
-// as few writes as it takes (for the data file: as safely as it is kept).
+// Time (wall clock, and the sending thread's own CPU time) and write system
+// calls to send a 60 KiB stream through the output primitives to a capture
+// file, a data file, a pseudo-terminal, a socket and a device, against writing
+// the same bytes straight to the same target with as few writes as it takes
+// (for the data file: also as safely as it is kept; for the socket: also with
+// the same wait for the peer's close that confirms delivery).
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,33 +34,58 @@ constexpr size_t kPiece = 256;  // the pieces the command stream is written in
 constexpr int kRounds = 50;
 
 struct Result {
-  double msPerSend;
+  double msPerSend;     // wall clock
+  double cpuMsPerSend;  // CPU time of the sending thread alone
   double writesPerSend;
+};
+
+constexpr Result kFailed{-1, -1, -1};
+
+// CPU time this thread has spent, in milliseconds (the reader and drain threads are not counted).
+double ThreadCpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Wall and CPU time of the rounds since a start, per send.
+class Stopwatch {
+ public:
+  // Starts both clocks.
+  Stopwatch() : wall0_(Clock::now()), cpu0_(ThreadCpuMs()) {}
+  // The result of kRounds sends that made writes write calls in all.
+  Result Per(double writes) const {
+    double wall = std::chrono::duration<double, std::milli>(Clock::now() - wall0_).count();
+    return {wall / kRounds, (ThreadCpuMs() - cpu0_) / kRounds, writes / kRounds};
+  }
+
+ private:
+  Clock::time_point wall0_;
+  double cpu0_;
 };
 
 // Sends the stream through OpenOutput / WriteOutput / CloseOutput kRounds times.
 Result ThroughPrimitives(HostPorts& ports, OutputTarget out, const std::string& stream) {
   uint64_t calls0 = ports.Counters().writeCalls;
-  auto t0 = Clock::now();
+  Stopwatch watch;
   for (int r = 0; r < kRounds; ++r) {
     out.PortHandle = OpenOutput(out, ports);
-    if (out.PortHandle == 0) return {-1, -1};
+    if (out.PortHandle == 0) return kFailed;
     for (size_t i = 0; i < stream.size(); i += kPiece)
       WriteOutput(out, ports, reinterpret_cast<const uint8_t*>(stream.data() + i),
                   static_cast<uint16_t>(std::min(kPiece, stream.size() - i)));
-    if (!CloseOutput(out, ports)) return {-1, -1};
+    if (!CloseOutput(out, ports)) return kFailed;
   }
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-  return {ms / kRounds, double(ports.Counters().writeCalls - calls0) / kRounds};
+  return watch.Per(double(ports.Counters().writeCalls - calls0));
 }
 
 // Writes the stream straight to a path kRounds times, one write per call the target allows.
 Result Direct(const std::string& path, int flags, const std::string& stream) {
   uint64_t writes = 0;
-  auto t0 = Clock::now();
+  Stopwatch watch;
   for (int r = 0; r < kRounds; ++r) {
     int fd = open(path.c_str(), flags, 0644);
-    if (fd < 0) return {-1, -1};
+    if (fd < 0) return kFailed;
     size_t done = 0;
     while (done < stream.size()) {
       ssize_t n = write(fd, stream.data() + done, stream.size() - done);
@@ -66,8 +94,7 @@ Result Direct(const std::string& path, int flags, const std::string& stream) {
     }
     close(fd);
   }
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-  return {ms / kRounds, double(writes) / kRounds};
+  return watch.Per(double(writes));
 }
 
 // Writes the stream kRounds times as a data file is kept: a temporary file
@@ -75,10 +102,10 @@ Result Direct(const std::string& path, int flags, const std::string& stream) {
 Result DirectReplace(const std::string& path, const std::string& stream) {
   uint64_t writes = 0;
   std::string temporary = path + ".tmp";
-  auto t0 = Clock::now();
+  Stopwatch watch;
   for (int r = 0; r < kRounds; ++r) {
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return {-1, -1};
+    if (fd < 0) return kFailed;
     for (size_t done = 0; done < stream.size(); ++writes) {
       ssize_t n = write(fd, stream.data() + done, stream.size() - done);
       if (n > 0) done += size_t(n);
@@ -87,8 +114,7 @@ Result DirectReplace(const std::string& path, const std::string& stream) {
     close(fd);
     rename(temporary.c_str(), path.c_str());
   }
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-  return {ms / kRounds, double(writes) / kRounds};
+  return watch.Per(double(writes));
 }
 
 // A TCP listener on the loopback that drains every connection; its port.
@@ -116,29 +142,50 @@ int StartDrain(std::atomic<bool>& stop, std::thread& thread) {
   return ntohs(addr.sin_port);
 }
 
-// Connects to the drain kRounds times and sends the stream with as few writes as it takes.
-Result DirectSocket(int port, const std::string& stream) {
+// Connects to the drain kRounds times and sends the stream with as few writes
+// as it takes; when confirmed, each send then shuts its side down and reads
+// until the peer has closed its own (as a delivery-checking client does), else
+// it closes at once without knowing whether anything arrived.
+Result DirectSocket(int port, const std::string& stream, bool confirmed) {
   uint64_t writes = 0;
-  auto t0 = Clock::now();
+  Stopwatch watch;
   for (int r = 0; r < kRounds; ++r) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return {-1, -1};
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return kFailed;
     for (size_t done = 0; done < stream.size(); ++writes) {
       ssize_t n = send(fd, stream.data() + done, stream.size() - done, MSG_NOSIGNAL);
       if (n > 0) done += size_t(n);
     }
+    if (confirmed) {
+      shutdown(fd, SHUT_WR);
+      char drop[512];
+      while (read(fd, drop, sizeof drop) > 0) {
+      }
+    }
     close(fd);
   }
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-  return {ms / kRounds, double(writes) / kRounds};
+  return watch.Per(double(writes));
 }
 
-void Report(const char* what, Result r) {
-  std::printf("%-44s %9.3f ms/send %9.1f writes/send\n", what, r.msPerSend, r.writesPerSend);
+// Prints the table's header.
+void Header() {
+  std::printf("%-46s %10s %10s %8s %8s %8s\n", "send", "wall ms", "cpu ms", "writes", "ours/it",
+              "ours/it");
+  std::printf("%-46s %10s %10s %8s %8s %8s\n", "", "per send", "per send", "per send", "wall",
+              "cpu");
+}
+
+// One row: a send through the primitives (ours null), or a baseline with our
+// send's wall and CPU time as multiples of its own.
+void Report(const char* what, Result r, const Result* ours = nullptr) {
+  std::printf("%-46s %10.4f %10.4f %8.1f", what, r.msPerSend, r.cpuMsPerSend, r.writesPerSend);
+  if (ours && r.msPerSend > 0 && r.cpuMsPerSend > 0)
+    std::printf(" %8.2f %8.2f", ours->msPerSend / r.msPerSend, ours->cpuMsPerSend / r.cpuMsPerSend);
+  std::printf("\n");
 }
 
 }  // namespace
@@ -184,36 +231,43 @@ int main() {
 
   std::printf("stream of %zu bytes in %zu-byte pieces, %d sends each\n", kStreamSize, kPiece,
               kRounds);
+  Header();
   OutputTarget lpt;
-  Report("capture file (LPT1, pieces)", ThroughPrimitives(ports, lpt, stream));
-  Report("capture file, one write", Direct(capture, O_WRONLY | O_APPEND | O_CREAT, stream));
+  Result ours = ThroughPrimitives(ports, lpt, stream);
+  Report("capture file (LPT1, pieces)", ours);
+  Report("capture file, one write", Direct(capture, O_WRONLY | O_APPEND | O_CREAT, stream), &ours);
 
   OutputTarget file;
   file.InterfaceKind = InterfaceDataFile;
   std::string dataPath = dir + "/BENCH._PR";
   std::filesystem::current_path(dir);
   std::strcpy(file.DataFilePath, "BENCH._PR");
-  Report("data file (pieces)", ThroughPrimitives(ports, file, stream));
-  Report("data file, one write", Direct(dataPath, O_WRONLY | O_CREAT | O_TRUNC, stream));
-  Report("data file, one write, synced and renamed", DirectReplace(dataPath, stream));
+  ours = ThroughPrimitives(ports, file, stream);
+  Report("data file (pieces)", ours);
+  Report("data file, one write", Direct(dataPath, O_WRONLY | O_CREAT | O_TRUNC, stream), &ours);
+  Report("data file, one write, synced and renamed", DirectReplace(dataPath, stream), &ours);
 
   OutputTarget com;
   com.InterfaceKind = InterfaceCom;
   std::strcpy(com.InterfaceName, "COM1");
-  Report("pty (COM1, pieces)", ThroughPrimitives(ports, com, stream));
-  Report("pty, writes until taken", Direct(slave, O_WRONLY | O_NOCTTY, stream));
+  ours = ThroughPrimitives(ports, com, stream);
+  Report("pty (COM1, pieces)", ours);
+  Report("pty, writes until taken", Direct(slave, O_WRONLY | O_NOCTTY, stream), &ours);
 
   OutputTarget socketTarget;
   socketTarget.LptIndex = 1;
   std::strcpy(socketTarget.InterfaceName, "LPT2");
-  Report("socket (LPT2, pieces)", ThroughPrimitives(ports, socketTarget, stream));
-  Report("socket, writes until taken", DirectSocket(drainPort, stream));
+  ours = ThroughPrimitives(ports, socketTarget, stream);
+  Report("socket (LPT2, pieces)", ours);
+  Report("socket, writes until taken", DirectSocket(drainPort, stream, false), &ours);
+  Report("socket, writes, shut down, wait for close", DirectSocket(drainPort, stream, true), &ours);
 
   OutputTarget device;
   device.LptIndex = 2;
   std::strcpy(device.InterfaceName, "LPT3");
-  Report("device /dev/null (LPT3, pieces)", ThroughPrimitives(ports, device, stream));
-  Report("device /dev/null, one write", Direct("/dev/null", O_WRONLY, stream));
+  ours = ThroughPrimitives(ports, device, stream);
+  Report("device /dev/null (LPT3, pieces)", ours);
+  Report("device /dev/null, one write", Direct("/dev/null", O_WRONLY, stream), &ours);
 
   stopDrain = true;
   drain.join();

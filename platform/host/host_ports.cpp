@@ -66,20 +66,18 @@ HostPorts::HostPorts(PortTable table, PortLimits limits)
 HostPorts::~HostPorts() = default;
 
 OpenTarget* HostPorts::PrinterJob(uint8_t lpt, uint8_t* status) {
-  if (auto it = jobs_.find(lpt); it != jobs_.end()) {
-    *status = it->second->sink->Failed() ? kStatusIoError : kPrintOk;
-    return it->second.get();
+  OpenTarget* open = lpt < jobs_.size() ? jobs_[lpt].get() : nullptr;
+  if (open) {
+    *status = open->sink->Failed() ? kStatusIoError : kPrintOk;
+    return open;
   }
-  auto entry = table_.lpt.find(lpt + 1);
+  auto entry = lpt < jobs_.size() ? table_.lpt.find(lpt + 1) : table_.lpt.end();
   if (entry == table_.lpt.end()) {
     *status = kStatusIoError;  // no such port: busy
     return nullptr;
   }
-  auto job = OpenPrinterTarget(entry->second, limits_, counters_, status);
-  if (!job) return nullptr;
-  OpenTarget* raw = job.get();
-  jobs_[lpt] = std::move(job);
-  return raw;
+  jobs_[lpt] = OpenPrinterTarget(entry->second, limits_, counters_, status);
+  return jobs_[lpt].get();
 }
 
 // Not busy when the port's target opens and reports itself fit; the target
@@ -95,10 +93,13 @@ uint8_t HostPorts::PrinterPrint(uint8_t lpt, uint8_t byte) {
 }
 
 // The bytes go into the job's buffer together: the stream is buffered whole
-// anyway, and a failure fails the send whichever byte met it.
+// anyway, and a failure fails the send whichever byte met it. A job already
+// open takes them without further checks (its sink refuses bytes once it
+// failed), since a send hands its stream over a few hundred bytes at a time.
 uint8_t HostPorts::PrinterPrintBytes(uint8_t lpt, const uint8_t* bytes, size_t count) {
+  OpenTarget* job = lpt < jobs_.size() ? jobs_[lpt].get() : nullptr;
   uint8_t status = 0;
-  OpenTarget* job = PrinterJob(lpt, &status);
+  if (!job) job = PrinterJob(lpt, &status);
   if (!job) return static_cast<uint8_t>(status | kStatusTimeOut);
   if (!job->sink->Append(bytes, count))
     return job->sink->Stalled() ? kStatusTimeOut : kStatusIoError;
@@ -106,10 +107,9 @@ uint8_t HostPorts::PrinterPrintBytes(uint8_t lpt, const uint8_t* bytes, size_t c
 }
 
 bool HostPorts::PrinterFinish(uint8_t lpt) {
-  auto it = jobs_.find(lpt);
-  if (it == jobs_.end()) return true;  // nothing was opened, nothing is owed
-  bool ok = FinishTarget(*it->second);
-  jobs_.erase(it);
+  if (lpt >= jobs_.size() || !jobs_[lpt]) return true;  // nothing was opened, nothing is owed
+  bool ok = FinishTarget(*jobs_[lpt]);
+  jobs_[lpt].reset();
   return ok;
 }
 

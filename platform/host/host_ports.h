@@ -2,6 +2,7 @@
 // data files in the current directory, and no resident multiplex program.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,7 +44,8 @@ class HostPorts : public PortServices {
   PortTable table_;
   PortLimits limits_;
   PortCounters counters_;
-  std::map<uint8_t, std::unique_ptr<OpenTarget>> jobs_;      // by 0-based LPT number
+  // By 0-based LPT number: every piece of a send looks its job up here.
+  std::array<std::unique_ptr<OpenTarget>, kMaxLpt> jobs_;
   std::map<uint16_t, std::unique_ptr<OpenTarget>> handles_;  // COM devices and data files
 };
 

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -12,8 +13,6 @@ namespace qb {
 
 namespace {
 
-// Bytes kept before they are written out; a settings stream fits whole.
-constexpr size_t kFlushAt = 64 * 1024;
 // Pause before retrying a device that reports ready but refuses bytes.
 constexpr int kRetryPauseMs = 10;
 
@@ -55,20 +54,23 @@ bool PortSink::CloseFd() {
 void PortSink::Fail(bool stalled) {
   failed_ = true;
   stalled_ = stalled_ || stalled;
-  buffer_.clear();
+  used_ = 0;
 }
 
-// The buffer is sized for a whole stream at the first byte: the printer
-// port hands its bytes over one at a time.
-bool PortSink::Append(const uint8_t* bytes, size_t count) {
+// The buffer is allocated whole at the first byte (uninitialised: every byte
+// is copied in before it is written); a full buffer is written out before
+// more goes in.
+bool PortSink::AppendFilling(const uint8_t* bytes, size_t count) {
   if (failed_) return false;
-  if (buffer_.capacity() < kFlushAt) buffer_.reserve(kFlushAt);
-  if (count == 1) {
-    buffer_.push_back(*bytes);
-  } else {
-    buffer_.insert(buffer_.end(), bytes, bytes + count);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kFlushAt);
+  while (count > 0) {
+    size_t n = std::min(count, kFlushAt - used_);
+    std::memcpy(buffer_.get() + used_, bytes, n);
+    used_ += n;
+    bytes += n;
+    count -= n;
+    if (used_ == kFlushAt && !Flush()) return false;
   }
-  if (buffer_.size() >= kFlushAt) return Flush();
   return true;
 }
 
@@ -77,20 +79,20 @@ bool PortSink::Flush() {
   if (failed_) return false;
   if (deliver_) {
     ++counters_.writeCalls;
-    if (!deliver_(buffer_.data(), buffer_.size())) {
+    if (!deliver_(buffer_.get(), used_)) {
       Fail(false);
       return false;
     }
-    counters_.bytesWritten += buffer_.size();
-    buffer_.clear();
+    counters_.bytesWritten += used_;
+    used_ = 0;
     return true;
   }
   size_t done = 0;
   int64_t deadline = NowMs() + limits_.stallMs;
   bool refusedWhenReady = false;
-  while (done < buffer_.size()) {
-    const uint8_t* p = buffer_.data() + done;
-    size_t left = buffer_.size() - done;
+  while (done < used_) {
+    const uint8_t* p = buffer_.get() + done;
+    size_t left = used_ - done;
     ssize_t n = socket_ ? send(fd_, p, left, MSG_NOSIGNAL) : write(fd_, p, left);
     ++counters_.writeCalls;
     if (n > 0) {
@@ -121,7 +123,7 @@ bool PortSink::Flush() {
       return false;
     }
   }
-  buffer_.clear();
+  used_ = 0;
   return true;
 }
 

@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
-#include <vector>
+#include <memory>
 
 namespace qb {
 
@@ -33,8 +34,17 @@ class PortSink {
   PortSink(const PortSink&) = delete;
   PortSink& operator=(const PortSink&) = delete;
 
-  // Buffers bytes, writing them out once the buffer is large; false once the target failed.
-  bool Append(const uint8_t* bytes, size_t count);
+  // Buffers bytes, writing them out once the buffer is full; false once the target failed.
+  // Bytes that fit without filling the buffer are copied here, inline: a send
+  // hands its stream over a few hundred bytes at a time.
+  bool Append(const uint8_t* bytes, size_t count) {
+    if (buffer_ && !failed_ && count < kFlushAt - used_) {
+      std::memcpy(buffer_.get() + used_, bytes, count);
+      used_ += count;
+      return true;
+    }
+    return AppendFilling(bytes, count);
+  }
   // Writes every buffered byte; false on an error or a stall.
   bool Flush();
   // True after an error or a stall; the stream did not arrive.
@@ -49,12 +59,19 @@ class PortSink {
   bool CloseFd();
 
  private:
+  // Bytes kept before they are written out; a settings stream fits whole.
+  static constexpr size_t kFlushAt = 64 * 1024;
+
+  // Append's other cases: the first byte of the sink, a failed target, a full buffer.
+  bool AppendFilling(const uint8_t* bytes, size_t count);
+
   int fd_;
   bool socket_;
   PortLimits limits_;
   PortCounters& counters_;
   Deliver deliver_;
-  std::vector<uint8_t> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;  // kFlushAt bytes, allocated at the first byte
+  size_t used_ = 0;                    // bytes buffered and not yet written
   bool failed_ = false;
   bool stalled_ = false;
 };

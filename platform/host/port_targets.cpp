@@ -67,6 +67,15 @@ std::unique_ptr<OpenTarget> Wrap(OpenKind kind, int fd, bool socket, const PortL
   return t;
 }
 
+// True for the drivers that answer the printer status request: the parallel
+// port printer and the USB printer class. Any other device is never asked,
+// which spares each send a system call that could only fail.
+bool AnswersPrinterStatus(const struct stat& st) {
+  if (!S_ISCHR(st.st_mode)) return false;
+  unsigned int m = major(st.st_rdev);
+  return m == LP_MAJOR || m == USB_CHAR_MAJOR;
+}
+
 // A printer device; where it reports status it must be selected, without error, with paper.
 // A regular file is no device: writing at its start would leave its old tail behind.
 int OpenPrinterDevice(const std::string& path, uint8_t* status, std::string* why) {
@@ -83,7 +92,7 @@ int OpenPrinterDevice(const std::string& path, uint8_t* status, std::string* why
     return -1;
   }
   int lp = 0;
-  if (ioctl(fd, LPGETSTATUS, &lp) == 0) {
+  if (AnswersPrinterStatus(st) && ioctl(fd, LPGETSTATUS, &lp) == 0) {
     bool selected = lp & LP_PSELECD, noError = lp & LP_PERRORP, paperOut = lp & LP_POUTPA;
     if (!selected || !noError || paperOut) {
       *status =

@@ -1,4 +1,4 @@
-// The Linux ports against real targets: capture files, a full disk, socket
+// The Linux ports against real targets: capture files, devices, a full disk, socket
 // printers that read, stall or reset, a serial line on a pseudo-terminal, and
 // data files in the current directory.
 #include "platform/host/host_ports.h"
@@ -96,6 +96,25 @@ TEST(HostPrinter, PortsThatCannotOpenAreBusy) {
   EXPECT_TRUE(ports.PrinterFinish(0));  // nothing was opened
   EXPECT_TRUE(ports.PrinterFinish(1));
   EXPECT_EQ(ReadAll(dir / "old.prn"), std::string(100, 'o'));
+}
+
+// A character device whose driver has no printer status (a pseudo-terminal,
+// the null device) is not asked for it: it is ready and gets the stream whole.
+TEST(HostPrinter, DevicesWithoutPrinterStatusAreReadyAndWritten) {
+  PtyPeer pty;
+  termios raw;
+  int line = open(pty.path().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(line, 0);
+  tcgetattr(line, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(line, TCSANOW, &raw);  // the bytes reach the other side as they were written
+  close(line);
+  HostPorts ports(TableOf("LPT1 = " + pty.path() + "\nLPT2 = /dev/null\n"), kQuick);
+  OutputTarget out;
+  EXPECT_TRUE(Send(out, ports, Stream(1000)));
+  EXPECT_EQ(pty.Drain(), Stream(1000));
+  out.LptIndex = 1;
+  EXPECT_TRUE(Send(out, ports, Stream(1000)));
 }
 
 TEST(HostPrinter, FullDiskIsAFailedSend) {
