@@ -53,6 +53,12 @@ class Stopwatch {
  public:
   // Starts both clocks.
   Stopwatch() : wall0_(Clock::now()), cpu0_(ThreadCpuMs()) {}
+  // Starts them again: the round before was the untimed first one, which
+  // pays for cold code and fresh buffer pages.
+  void Restart() {
+    wall0_ = Clock::now();
+    cpu0_ = ThreadCpuMs();
+  }
   // The result of kRounds sends that made writes write calls in all.
   Result Per(double writes) const {
     double wall = std::chrono::duration<double, std::milli>(Clock::now() - wall0_).count();
@@ -68,7 +74,11 @@ class Stopwatch {
 Result ThroughPrimitives(HostPorts& ports, OutputTarget out, const std::string& stream) {
   uint64_t calls0 = ports.Counters().writeCalls;
   Stopwatch watch;
-  for (int r = 0; r < kRounds; ++r) {
+  for (int r = -1; r < kRounds; ++r) {
+    if (r == 0) {
+      watch.Restart();
+      calls0 = ports.Counters().writeCalls;
+    }
     out.PortHandle = OpenOutput(out, ports);
     if (out.PortHandle == 0) return kFailed;
     for (size_t i = 0; i < stream.size(); i += kPiece)
@@ -83,7 +93,11 @@ Result ThroughPrimitives(HostPorts& ports, OutputTarget out, const std::string& 
 Result Direct(const std::string& path, int flags, const std::string& stream) {
   uint64_t writes = 0;
   Stopwatch watch;
-  for (int r = 0; r < kRounds; ++r) {
+  for (int r = -1; r < kRounds; ++r) {
+    if (r == 0) {
+      watch.Restart();
+      writes = 0;
+    }
     int fd = open(path.c_str(), flags, 0644);
     if (fd < 0) return kFailed;
     size_t done = 0;
@@ -103,7 +117,11 @@ Result DirectReplace(const std::string& path, const std::string& stream) {
   uint64_t writes = 0;
   std::string temporary = path + ".tmp";
   Stopwatch watch;
-  for (int r = 0; r < kRounds; ++r) {
+  for (int r = -1; r < kRounds; ++r) {
+    if (r == 0) {
+      watch.Restart();
+      writes = 0;
+    }
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) return kFailed;
     for (size_t done = 0; done < stream.size(); ++writes) {
@@ -149,7 +167,11 @@ int StartDrain(std::atomic<bool>& stop, std::thread& thread) {
 Result DirectSocket(int port, const std::string& stream, bool confirmed) {
   uint64_t writes = 0;
   Stopwatch watch;
-  for (int r = 0; r < kRounds; ++r) {
+  for (int r = -1; r < kRounds; ++r) {
+    if (r == 0) {
+      watch.Restart();
+      writes = 0;
+    }
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -268,6 +290,14 @@ int main() {
   ours = ThroughPrimitives(ports, device, stream);
   Report("device /dev/null (LPT3, pieces)", ours);
   Report("device /dev/null, one write", Direct("/dev/null", O_WRONLY, stream), &ours);
+
+  // A character device that takes its bytes as a printer's driver does (a pty here).
+  PortTable ptyTable;
+  ParsePortTable("LPT3 = " + slave + "\n", "bench", ptyTable, error);
+  HostPorts ptyPorts(ptyTable);
+  ours = ThroughPrimitives(ptyPorts, device, stream);
+  Report("device pty (LPT3 on a pty, pieces)", ours);
+  Report("device pty, writes until taken", Direct(slave, O_WRONLY | O_NOCTTY, stream), &ours);
 
   stopDrain = true;
   drain.join();
