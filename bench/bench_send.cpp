@@ -1,5 +1,5 @@
 // Time (wall clock, and the sending thread's own CPU time) and write system
-// calls to send a 60 KiB stream through the output primitives to a capture
+// calls to send a 60 KiB stream as the programs send it (SendToTarget) to a capture
 // file, a data file, a pseudo-terminal, a socket and a device, against writing
 // the same bytes straight to the same target with as few writes as it takes
 // (for the data file: also as safely as it is kept; for the socket: also with
@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "output/output_target.h"
+#include "output/send_stream.h"
 #include "platform/host/host_ports.h"
 
 namespace {
@@ -70,21 +71,22 @@ class Stopwatch {
   double cpu0_;
 };
 
-// Sends the stream through OpenOutput / WriteOutput / CloseOutput kRounds times.
+// Sends the stream kRounds times as the programs send (SendToTarget: open,
+// the readiness test, the pieces, close), handed over in kPiece-byte pieces.
 Result ThroughPrimitives(HostPorts& ports, OutputTarget out, const std::string& stream) {
   uint64_t calls0 = ports.Counters().writeCalls;
   Stopwatch watch;
+  auto pieces = [&](const PieceSink& sink) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
+    for (size_t i = 0; i < stream.size(); i += kPiece)
+      sink(std::span<const uint8_t>(bytes + i, std::min(kPiece, stream.size() - i)));
+  };
   for (int r = -1; r < kRounds; ++r) {
     if (r == 0) {
       watch.Restart();
       calls0 = ports.Counters().writeCalls;
     }
-    out.PortHandle = OpenOutput(out, ports);
-    if (out.PortHandle == 0) return kFailed;
-    for (size_t i = 0; i < stream.size(); i += kPiece)
-      WriteOutput(out, ports, reinterpret_cast<const uint8_t*>(stream.data() + i),
-                  static_cast<uint16_t>(std::min(kPiece, stream.size() - i)));
-    if (!CloseOutput(out, ports)) return kFailed;
+    if (SendToTarget(out, ports, pieces, false) != SendResult::Sent) return kFailed;
   }
   return watch.Per(double(ports.Counters().writeCalls - calls0));
 }

@@ -3,6 +3,10 @@
 // byte arrived. The settings stream, patterns and form feeds all go this way.
 #include "output/send_stream.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 #include "output/command_stream.h"
 
 namespace qb {
@@ -13,6 +17,39 @@ namespace {
 SendResult FailSend(OutputTarget& out, PortServices& ports, bool fileCreated, SendResult why) {
   if (fileCreated) ports.RemoveFile(out.DataFilePath);
   return why;
+}
+
+// The largest block one WriteOutput takes.
+constexpr size_t kBlock = 0xFFFF;
+
+// Hands the pieces to the target gathered into blocks as large as one
+// WriteOutput takes: the port sees one call per block, not one per piece.
+void GatherIntoBlocks(OutputTarget& out, PortServices& ports, const PieceSource& pieces) {
+  auto block = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
+  size_t used = 0;
+  auto flush = [&] {
+    if (used > 0) WriteOutput(out, ports, block.get(), static_cast<uint16_t>(used));
+    used = 0;
+  };
+  uint8_t* base = block.get();
+  pieces([&](std::span<const uint8_t> piece) {
+    const uint8_t* bytes = piece.data();
+    size_t left = piece.size();
+    if (left <= kBlock - used) {  // the usual case: the piece fits
+      std::memcpy(base + used, bytes, left);
+      used += left;
+      return;
+    }
+    while (left > 0) {
+      if (used == kBlock) flush();
+      size_t n = std::min(left, kBlock - used);
+      std::memcpy(base + used, bytes, n);
+      used += n;
+      bytes += n;
+      left -= n;
+    }
+  });
+  flush();
 }
 
 }  // namespace
@@ -29,9 +66,7 @@ SendResult SendToTarget(OutputTarget& out, PortServices& ports, const PieceSourc
     CloseOutput(out, ports);
     return SendResult::NotReady;
   }
-  pieces([&](std::span<const uint8_t> piece) {
-    WriteOutput(out, ports, piece.data(), static_cast<uint16_t>(piece.size()));
-  });
+  GatherIntoBlocks(out, ports, pieces);
   if (!CloseOutput(out, ports)) return FailSend(out, ports, isFile, SendResult::NotWhole);
   return SendResult::Sent;
 }

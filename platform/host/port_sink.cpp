@@ -62,6 +62,7 @@ void PortSink::Fail(bool stalled) {
 // more goes in.
 bool PortSink::AppendFilling(const uint8_t* bytes, size_t count) {
   if (failed_) return false;
+  if (count >= kDirectAt) return Flush() && WriteOut(bytes, count);
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kFlushAt);
   while (count > 0) {
     size_t n = std::min(count, kFlushAt - used_);
@@ -74,25 +75,31 @@ bool PortSink::AppendFilling(const uint8_t* bytes, size_t count) {
   return true;
 }
 
-// Writes the buffer out; every byte taken moves the stall deadline on.
+// Writes the buffer out.
 bool PortSink::Flush() {
   if (failed_) return false;
+  if (used_ == 0) return true;
+  if (!WriteOut(buffer_.get(), used_)) return false;
+  used_ = 0;
+  return true;
+}
+
+bool PortSink::WriteOut(const uint8_t* bytes, size_t count) {
   if (deliver_) {
     ++counters_.writeCalls;
-    if (!deliver_(buffer_.get(), used_)) {
+    if (!deliver_(bytes, count)) {
       Fail(false);
       return false;
     }
-    counters_.bytesWritten += used_;
-    used_ = 0;
+    counters_.bytesWritten += count;
     return true;
   }
   size_t done = 0;
   int64_t deadline = NowMs() + limits_.stallMs;
   bool refusedWhenReady = false;
-  while (done < used_) {
-    const uint8_t* p = buffer_.get() + done;
-    size_t left = used_ - done;
+  while (done < count) {
+    const uint8_t* p = bytes + done;
+    size_t left = count - done;
     ssize_t n = socket_ ? send(fd_, p, left, MSG_NOSIGNAL) : write(fd_, p, left);
     ++counters_.writeCalls;
     if (n > 0) {
@@ -123,7 +130,6 @@ bool PortSink::Flush() {
       return false;
     }
   }
-  used_ = 0;
   return true;
 }
 

@@ -35,10 +35,11 @@ class PortSink {
   PortSink& operator=(const PortSink&) = delete;
 
   // Buffers bytes, writing them out once the buffer is full; false once the target failed.
-  // Bytes that fit without filling the buffer are copied here, inline: a send
-  // hands its stream over a few hundred bytes at a time.
+  // Small pieces that fit without filling the buffer are copied here, inline;
+  // a block of kDirectAt bytes or more is written straight from the caller's
+  // memory (after what is buffered), without a copy.
   bool Append(const uint8_t* bytes, size_t count) {
-    if (buffer_ && !failed_ && count < kFlushAt - used_) {
+    if (buffer_ && !failed_ && count < kDirectAt && count < kFlushAt - used_) {
       std::memcpy(buffer_.get() + used_, bytes, count);
       used_ += count;
       return true;
@@ -61,9 +62,14 @@ class PortSink {
  private:
   // Bytes kept before they are written out; a settings stream fits whole.
   static constexpr size_t kFlushAt = 64 * 1024;
+  // Blocks at least this large go out without passing through the buffer.
+  static constexpr size_t kDirectAt = 4096;
 
-  // Append's other cases: the first byte of the sink, a failed target, a full buffer.
+  // Append's other cases: the first byte of the sink, a failed target, a
+  // full buffer, a large block.
   bool AppendFilling(const uint8_t* bytes, size_t count);
+  // Writes bytes out whole; every byte taken moves the stall deadline on.
+  bool WriteOut(const uint8_t* bytes, size_t count);
 
   int fd_;
   bool socket_;

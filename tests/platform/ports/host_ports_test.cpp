@@ -84,6 +84,31 @@ TEST(HostPrinter, AStreamInPiecesIsOneWriteCall) {
   EXPECT_EQ(ReadAll(dir / "capture.prn"), stream);
 }
 
+// Small pieces are buffered and a large block goes out straight from the
+// caller: whatever the mix, the bytes arrive in order, the buffered ones first.
+TEST(HostPrinter, PiecesAndLargeBlocksArriveInOrder) {
+  struct Case {
+    std::vector<size_t> pieces;
+    uint64_t writes;
+  } cases[] = {{{100, 100, 8000, 50}, 3}, {{8000, 9000}, 2}, {{10, 65535}, 2}, {{4095, 1}, 1}};
+  for (const Case& c : cases) {
+    qbtest::TempDir dir;
+    HostPorts ports(TableOf("LPT1 = file:" + (dir / "capture.prn") + "\n"), kQuick);
+    OutputTarget out;
+    out.PortHandle = OpenOutput(out, ports);
+    std::string sent;
+    for (size_t n : c.pieces) {
+      std::string piece = Stream(n + sent.size()).substr(sent.size());
+      WriteOutput(out, ports, reinterpret_cast<const uint8_t*>(piece.data()),
+                  static_cast<uint16_t>(n));
+      sent += piece;
+    }
+    EXPECT_TRUE(CloseOutput(out, ports));
+    EXPECT_EQ(ReadAll(dir / "capture.prn"), sent) << c.pieces.size() << " pieces";
+    EXPECT_EQ(ports.Counters().writeCalls, c.writes) << c.pieces.size() << " pieces";
+  }
+}
+
 // A regular file named as a device (file: was meant) is busy and left as it was.
 TEST(HostPrinter, PortsThatCannotOpenAreBusy) {
   qbtest::TempDir dir;
