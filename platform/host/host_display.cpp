@@ -263,12 +263,14 @@ void HostDisplay::MarkChanges(RowGlyphs& row, int from, int to, bool* mask) cons
 }
 
 // Writes one glyph at its column (the cursor moves there first) and notes it
-// as shown. The bottom-right cell of a terminal that scrolls when it is
-// written stays as it is.
+// as shown.
 void HostDisplay::PaintGlyph(RowGlyphs& row, int x) {
   const CellGlyph& g = row.At(x);
   int y = row.y;
-  if (caps_.autoMargin && !caps_.eatNewline && y == rows_ - 1 && x + g.width >= columns_) return;
+  if (caps_.autoMargin && !caps_.eatNewline && y == rows_ - 1 && x + g.width >= columns_) {
+    PaintLastCell(row, x);
+    return;
+  }
   GlyphText t = g.width == 2 ? encoder_.Wide(g.code) : encoder_.Narrow(g.code);
   writer_.MoveTo(y, x);
   writer_.SetLook(looks_[row.attr[x]]);
@@ -279,6 +281,29 @@ void HostDisplay::PaintGlyph(RowGlyphs& row, int x) {
   // blanked so that nothing drawn there before stays visible.
   if (g.width == 2 && t.span == 1) writer_.Put(" ", 1, 1);
   shown_.Place(x, y, g.code, g.width == 2 ? 2 : 1, row.attr[x]);
+}
+
+// The bottom-right cell of a terminal that scrolls as soon as it is written:
+// its glyph is written one column early and pushed into place by inserting a
+// blank before it, and the glyph before it is written again over that blank.
+// Without an insert (or for a two-column glyph there) the cell stays as it is.
+void HostDisplay::PaintLastCell(RowGlyphs& row, int x) {
+  const CellGlyph& g = row.At(x);
+  int y = row.y;
+  if (g.width != 1 || x < 1 || !writer_.CanInsert()) return;
+  int before = row.At(x - 1).width == 0 ? x - 2 : x - 1;
+  if (before < 0) return;
+  GlyphText last = encoder_.Narrow(g.code);
+  writer_.MoveTo(y, x - 1);
+  writer_.SetLook(looks_[row.attr[x]]);
+  if (!caps_.smacs.empty()) writer_.SetAcs(last.acs);
+  writer_.Put(last.bytes, last.length, 1);
+  writer_.MoveTo(y, x - 1);
+  writer_.InsertBlank();
+  shown_.Place(x - 1, y, U' ', 1, row.attr[x]);
+  shown_.cells[y][x - 1] = ShownCell{};
+  shown_.cells[y][x] = ShownCell{g.code, 1, row.attr[x]};
+  PaintGlyph(row, before);
 }
 
 // Writes the unchanged glyphs between the cursor and column x again when

@@ -72,6 +72,7 @@ class HostDisplay {
   void MarkChanges(RowGlyphs& row, int from, int to, bool* mask) const;
   bool Reprint(RowGlyphs& row, int x);
   void PaintGlyph(RowGlyphs& row, int x);
+  void PaintLastCell(RowGlyphs& row, int x);
   int PaintBlanks(RowGlyphs& row, int x, const bool* mask);
   void PlaceCursor(const TextScreen& screen);
   void ShowTooSmall();

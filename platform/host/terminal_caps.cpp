@@ -33,6 +33,7 @@ TerminalCaps LoadTerminalCaps() {
   c.vpa = TermParam(Raw("vpa"));
   c.cuf = TermParam(Raw("cuf"));
   c.ech = TermParam(Raw("ech"));
+  c.ich = TermParam(Raw("ich"));
   c.setaf = TermParam(Raw("setaf"));
   c.setab = TermParam(Raw("setab"));
   c.setf = TermParam(Raw("setf"));
@@ -40,6 +41,7 @@ TerminalCaps LoadTerminalCaps() {
   c.cr = TerminalString("cr");
   c.cuf1 = TerminalString("cuf1");
   c.cub1 = TerminalString("cub1");
+  c.ich1 = TerminalString("ich1");
   c.el = TerminalString("el");
   c.clear = TerminalString("clear");
   c.sgr0 = TerminalString("sgr0");

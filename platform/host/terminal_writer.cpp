@@ -183,6 +183,17 @@ bool TerminalWriter::EraseCells(int count) {
   return true;
 }
 
+bool TerminalWriter::InsertBlank() {
+  if (!caps_->ich1.empty()) {
+    out_ += caps_->ich1;
+  } else if (caps_->ich.Present()) {
+    caps_->ich.Append(out_, 1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void TerminalWriter::ShowCursor(bool shown) {
   int want = shown ? 1 : 0;
   if (cursorShown_ == want) return;

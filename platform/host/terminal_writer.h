@@ -46,6 +46,10 @@ class TerminalWriter {
   bool EraseCells(int count);
   // Bytes ech would take for count cells (0 when the terminal has none).
   int EraseCost(int count) const;
+  // Inserts one blank at the cursor, pushing the rest of its line right; false
+  // when the terminal cannot.
+  bool InsertBlank();
+  bool CanInsert() const { return !caps_->ich1.empty() || caps_->ich.Present(); }
   // Shows or hides the cursor (sent only when it changes).
   void ShowCursor(bool shown);
   // The look back to the terminal's default, the line-drawing set off.

@@ -2,7 +2,8 @@
 // series of random edits (text in every colour, GB2312 characters laid over
 // each other and over their own halves, box runs, blank runs, clears,
 // scrolling, redraws), every cell the terminal shows is the screen's glyph
-// in its colours, on terminals with and without colours and back colour erase.
+// in its colours, on terminals with and without colours, back colour erase
+// and a wrap that waits for the next character.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -104,7 +105,7 @@ TEST_P(DisplayModelTest, EveryPaintLeavesTheTerminalShowingTheScreen) {
   HostDisplay display;
   ASSERT_TRUE(display.Start(pty.Out(), pty.In()));
   TerminalCaps caps = LoadTerminalCaps();
-  qbtest::TerminalModel model(80, 25, caps.backColourErase);
+  qbtest::TerminalModel model(80, 25, caps.backColourErase, caps.eatNewline || !caps.autoMargin);
   TextScreen screen;
   AnsiParser parser(screen);
   std::mt19937 rng(20261223);
@@ -125,7 +126,8 @@ TEST_P(DisplayModelTest, EveryPaintLeavesTheTerminalShowingTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, DisplayModelTest,
-                         testing::Values("xterm-256color", "xterm", "screen", "vt100", "linux"),
+                         testing::Values("xterm-256color", "xterm", "screen", "vt100", "linux",
+                                         "ansi"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name)

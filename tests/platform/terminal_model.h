@@ -21,8 +21,14 @@ struct ModelCell {
 class TerminalModel {
  public:
   // bce: erased cells take the current background (else the default one).
-  TerminalModel(int columns, int rows, bool bce)
-      : columns_(columns), rows_(rows), bce_(bce), cells_(rows, std::vector<ModelCell>(columns)) {}
+  // xenl: writing the last column wraps only when the next character comes
+  // (else at once, scrolling the screen at its bottom right).
+  TerminalModel(int columns, int rows, bool bce, bool xenl = true)
+      : columns_(columns),
+        rows_(rows),
+        bce_(bce),
+        xenl_(xenl),
+        cells_(rows, std::vector<ModelCell>(columns)) {}
 
   const ModelCell& At(int x, int y) const { return cells_[y][x]; }
   int CursorX() const { return x_; }
@@ -162,6 +168,9 @@ class TerminalModel {
       case 'X':
         Erase(y_, x_, x_ + Param(0, 1));
         break;
+      case '@':
+        Insert(Param(0, 1));
+        break;
       case 'J':
         if (Param(0, 0) == 2) {
           for (int y = 0; y < rows_; ++y) Erase(y, 0, columns_);
@@ -221,6 +230,23 @@ class TerminalModel {
     for (int x = std::max(0, from); x < std::min(columns_, to); ++x) Place(x, y, blank, 1);
   }
 
+  // Inserts count blanks at the cursor; the line's last cells fall off.
+  void Insert(int count) {
+    std::vector<ModelCell>& row = cells_[y_];
+    ModelCell blank;
+    if (bce_) blank.bg = pen_.bg;
+    for (int i = 0; i < count; ++i) {
+      row.insert(row.begin() + x_, blank);
+      row.pop_back();
+    }
+  }
+
+  // Moves everything up a row; the bottom row comes in blank.
+  void Scroll() {
+    cells_.erase(cells_.begin());
+    cells_.push_back(std::vector<ModelCell>(columns_));
+  }
+
   // Puts a character of width 1 or 2, blanking the other half of a wide
   // character it breaks on either side.
   void Place(int x, int y, const ModelCell& c, int width) {
@@ -252,7 +278,14 @@ class TerminalModel {
     c.wideTail = false;
     Place(x_, y_, c, width);
     x_ += width;
-    if (x_ >= columns_) {
+    if (x_ >= columns_ && !xenl_) {
+      x_ = 0;
+      if (y_ < rows_ - 1) {
+        ++y_;
+      } else {
+        Scroll();
+      }
+    } else if (x_ >= columns_) {
       x_ = columns_ - 1;
       pending_ = true;
     }
@@ -260,7 +293,7 @@ class TerminalModel {
 
   enum class State { Text, Escape, Csi, Charset };
   int columns_, rows_;
-  bool bce_;
+  bool bce_, xenl_;
   std::vector<std::vector<ModelCell>> cells_;
   int x_ = 0, y_ = 0;
   bool pending_ = false;  // the last column was written: the next character wraps
