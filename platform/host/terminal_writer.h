@@ -56,12 +56,8 @@ class TerminalWriter {
   void ResetLook();
   // Sounds the bell.
   void Bell();
-  // Raw bytes that change nothing the writer keeps track of.
-  void Raw(const std::string& bytes) { out_ += bytes; }
   // Writes the collected bytes to fd.
   void Flush(int fd);
-  // The bytes collected and not yet written.
-  const std::string& Pending() const { return out_; }
 
  private:
   void AppendColour(bool foreground, int pcColour);
