@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets (model files, model sources, port tables, terminal keys,
-# selection files) for a bounded time each over seeded corpora.
+# terminfo parameter strings, selection files) for a bounded time each over seeded corpora.
 # Usage: scripts/run-fuzz.sh BUILD_DIR SECONDS  (non-zero exit on a crash)
 set -euo pipefail
 
@@ -51,6 +51,14 @@ printf '\003\x1b[[A\x1b[[E\x1b[1~\x1bOF\x1b[8~' >"$keys_corpus/linux-home-end"
 printf '\002\x1b1\x1b\x1bx\x1b[1;5A\x1b[200~y' >"$keys_corpus/alt-and-unknown"
 printf '\005\344\270\255\344y\377\x1b[12\r' >"$keys_corpus/utf8-and-broken"
 run fuzz_keys "$quarter" "$keys_corpus"
+
+# Terminfo parameter strings: two parameter bytes, then the capability.
+term_corpus="$build/fuzz-corpus/term-param"
+mkdir -p "$term_corpus"
+printf '\004\011\033[%%i%%p1%%d;%%p2%%dH$<5>' >"$term_corpus/cup"
+printf '\011\000\033[%%?%%p1%%{8}%%<%%t3%%p1%%d%%e%%p1%%{16}%%<%%t9%%p1%%{8}%%-%%d%%e38;5;%%p1%%d%%;m' >"$term_corpus/setaf"
+printf '\377\377\033[%%p1%%d%%p2%%d%%p1%%d%%p2%%d%%p1%%d%%p2%%d%%p1%%d%%p2%%d%%p1%%d%%p2%%dX' >"$term_corpus/long"
+run fuzz_term_param "$quarter" "$term_corpus"
 
 # The SelectionFile reader over the committed corpus of odd names (copied, so
 # that new inputs land in the build folder).

@@ -13,6 +13,7 @@
 
 #include "platform/host/host_locale.h"
 #include "platform/host/host_signals.h"
+#include "platform/host/term_param.h"
 
 namespace qb {
 
@@ -177,7 +178,7 @@ uint8_t HostConsole::AnsiInstallCheck() {
     return 0;
   }
   char* cup = tigetstr("cup");
-  bool usable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  bool usable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && TermParam(cup).Present();
   TERMINAL* probe = set_curterm(previous);
   if (probe && probe != previous) del_curterm(probe);
   if (!usable)

@@ -22,6 +22,17 @@ int Decimal(char* out, int value) {
   return n;
 }
 
+// True when the string takes a string parameter (%s, %l): given numbers,
+// tparm would read them as addresses. Such a capability is not used.
+bool TakesStrings(const std::string& s) {
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    if (s[i] != '%') continue;
+    if (s[i + 1] == 's' || s[i + 1] == 'l') return true;
+    ++i;  // skips the operator, and the second % of a literal %%
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string WithoutPadding(const std::string& capability) {
@@ -43,6 +54,7 @@ std::string WithoutPadding(const std::string& capability) {
 // Splits the string into literal text and %p1%d / %p2%d parameters; a form
 // it does not know leaves it to tiparm.
 TermParam::TermParam(std::string capability) : capability_(std::move(capability)) {
+  if (TakesStrings(capability_)) capability_.clear();
   std::string text;
   simple_ = true;
   for (size_t i = 0; i < capability_.size() && simple_; ++i) {
@@ -76,7 +88,8 @@ TermParam::TermParam(std::string capability) : capability_(std::move(capability)
 int TermParam::Format(char* buf, int p1, int p2) const {
   if (!Present()) return 0;
   if (!simple_) {
-    const char* s = tiparm(capability_.c_str(), p1, p2);
+    // Every parameter the string may name is passed: tparm reads as many as it finds.
+    const char* s = tiparm(capability_.c_str(), p1, p2, 0, 0, 0, 0, 0, 0, 0);
     if (s == nullptr) return 0;
     std::string bytes = WithoutPadding(s);
     int n = static_cast<int>(std::min(bytes.size(), static_cast<size_t>(kMaxBytes)));

@@ -1,7 +1,8 @@
 // A terminfo string with parameters (a cursor move, a colour), formatted
 // without tparm when it is made only of literal bytes, %i, %p1/%p2 and %d, as
 // the common terminals' moves are; any other form goes through tiparm. Delay
-// padding ($<...>) is dropped: the programs never pad their output.
+// padding ($<...>) is dropped: the programs never pad their output. A string
+// that takes string parameters counts as absent.
 #pragma once
 
 #include <string>

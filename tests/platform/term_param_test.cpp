@@ -47,5 +47,17 @@ TEST(TermParam, PaddingIsDropped) {
   EXPECT_EQ(out, "\x1b[5;10H");
 }
 
+// A string parameter would make tparm read a number as an address: such a
+// capability counts as absent; a literal %% before an s does not.
+TEST(TermParam, StringParametersMakeTheCapabilityAbsent) {
+  EXPECT_FALSE(TermParam("\x1b[%p1%s;%p2%dH").Present());
+  EXPECT_FALSE(TermParam("\x1b[%p1%l%dm").Present());
+  TermParam literal("%%s%p1%d");
+  ASSERT_TRUE(literal.Present());
+  std::string out;
+  literal.Append(out, 7);
+  EXPECT_EQ(out, "%s7");
+}
+
 }  // namespace
 }  // namespace qb

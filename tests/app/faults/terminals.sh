@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Odd terminals and standard streams on the real programs: TERM unset, dumb
-# or unknown gives message 15, a line on standard error and status 1 with the
+# Odd terminals and standard streams on the real programs: TERM unset, dumb,
+# unknown or with a cursor move that takes a string gives message 15, a line on standard error and status 1 with the
 # terminal untouched; standard input from /dev/null, standard output to a
 # file and closed streams end with status 1 and a line on standard error,
 # never hanging; a closed standard error does not keep the program from running.
@@ -9,6 +9,12 @@ set -euo pipefail
 . "$(dirname "$0")/faults_lib.sh"
 fault_init terminals "$1" "$2"
 qb_ports "LPT1 = file:$QB_TMP/lpt1.prn"
+
+# A terminal entry of the user's own whose cursor move takes a string
+# parameter: formatting it with numbers would read them as addresses.
+mkdir -p "$QB_TMP/terminfo"
+printf 'qb-string-cup|cursor move with a string parameter,\n\tam, cols#80, lines#24,\n\tclear=\\E[H\\E[2J, cup=\\E[%%p1%%s;%%p2%%dH,\n' >"$QB_TMP/qb-string-cup.src"
+tic -o "$QB_TMP/terminfo" "$QB_TMP/qb-string-cup.src" || qb_fail "tic could not compile the test entry"
 
 for program in bootdesk livedsk; do
   PROGRAM_NAME=$program
@@ -35,8 +41,8 @@ for program in bootdesk livedsk; do
   # ---- Odd TERM values in a real terminal: message 15, status 1, terminal untouched ----
   fault_session "$dir" "PS1='$ ' bash --norc --noprofile -i"
   qb_wait_for '$'
-  for term in unset dumb qb-no-such-terminal; do
-    if [ "$term" = unset ]; then setting="env -u TERM"; else setting="env TERM=$term"; fi
+  for term in unset dumb qb-no-such-terminal qb-string-cup; do
+    if [ "$term" = unset ]; then setting="env -u TERM"; else setting="env TERMINFO=$QB_TMP/terminfo TERM=$term"; fi
     qb_keys "clear; stty -a >'$QB_TMP/before'; $setting '$bin/$program' 2>'$QB_TMP/err'; echo status=\$?; stty -a >'$QB_TMP/after'" Enter
     got=$(fault_status)
     sleep 0.3

@@ -1,0 +1,24 @@
+// Fuzz target: terminfo's parameterised strings as the display formats them.
+// A terminal entry (~/.terminfo, $TERMINFO) is the user's to write: every
+// string must format within its buffer, and padding must come out whole.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/host/term_param.h"
+
+// The first two bytes are the parameters; the rest is the capability.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  int p1 = data[0], p2 = data[1];
+  std::string capability(reinterpret_cast<const char*>(data + 2), size - 2);
+  capability = capability.substr(0, capability.find('\0'));
+  qb::TermParam param(capability);
+  char buf[qb::TermParam::kMaxBytes];
+  int n = param.Format(buf, p1, p2);
+  if (n < 0 || n > qb::TermParam::kMaxBytes) std::abort();
+  std::string stripped = qb::WithoutPadding(capability);
+  if (stripped.size() > capability.size()) std::abort();
+  return 0;
+}
