@@ -58,6 +58,7 @@ mkdir -p "$term_corpus"
 printf '\004\011\033[%%i%%p1%%d;%%p2%%dH$<5>' >"$term_corpus/cup"
 printf '\011\000\033[%%?%%p1%%{8}%%<%%t3%%p1%%d%%e%%p1%%{16}%%<%%t9%%p1%%{8}%%-%%d%%e38;5;%%p1%%d%%;m' >"$term_corpus/setaf"
 printf '\377\377\033[%%p1%%d%%p2%%d%%p1%%d%%p2%%d%%p1%%d%%p2%%d%%p1%%d%%p2%%d%%p1%%d%%p2%%dX' >"$term_corpus/long"
+printf '\377\377;\033[%%%%d2pd2%%p1%%5sX' >"$term_corpus/string-param"
 run fuzz_term_param "$quarter" "$term_corpus"
 
 # The SelectionFile reader over the committed corpus of odd names (copied, so

@@ -3,6 +3,7 @@
 
 #include <term.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace qb {
@@ -22,13 +23,22 @@ int Decimal(char* out, int value) {
   return n;
 }
 
-// True when the string takes a string parameter (%s, %l): given numbers,
-// tparm would read them as addresses. Such a capability is not used.
+// True when the string takes a string parameter (%s, %l, with printf flags,
+// width or precision between: %:-5s, %.3s): given numbers, tparm would read
+// them as addresses. Such a capability is not used.
 bool TakesStrings(const std::string& s) {
-  for (size_t i = 0; i + 1 < s.size(); ++i) {
+  for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '%') continue;
-    if (s[i + 1] == 's' || s[i + 1] == 'l') return true;
-    ++i;  // skips the operator, and the second % of a literal %%
+    size_t j = i + 1;
+    if (j < s.size() && s[j] == '%') {  // a literal %
+      i = j;
+      continue;
+    }
+    if (j < s.size() && s[j] == ':') ++j;
+    while (j < s.size() && s[j] != 0 && std::strchr("-+# ", s[j]) != nullptr) ++j;
+    while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.')) ++j;
+    if (j < s.size() && (s[j] == 's' || s[j] == 'l')) return true;
+    i = j - 1;
   }
   return false;
 }

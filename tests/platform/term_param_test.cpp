@@ -52,6 +52,8 @@ TEST(TermParam, PaddingIsDropped) {
 TEST(TermParam, StringParametersMakeTheCapabilityAbsent) {
   EXPECT_FALSE(TermParam("\x1b[%p1%s;%p2%dH").Present());
   EXPECT_FALSE(TermParam("\x1b[%p1%l%dm").Present());
+  for (const char* form : {"%p1%5s", "%p1%:-5s", "%p1%.3s", "%p1%-+ 10.2s"})
+    EXPECT_FALSE(TermParam(form).Present()) << form;
   TermParam literal("%%s%p1%d");
   ASSERT_TRUE(literal.Present());
   std::string out;
