@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "output/output_target.h"
 #include "output/send_stream.h"
@@ -49,26 +51,44 @@ double ThreadCpuMs() {
   return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// Wall and CPU time of the rounds since a start, per send.
+// Wall and CPU time of each timed round; the medians, per send (a median
+// keeps a round that another process interrupted out of the figure).
 class Stopwatch {
  public:
   // Starts both clocks.
-  Stopwatch() : wall0_(Clock::now()), cpu0_(ThreadCpuMs()) {}
+  Stopwatch() { Restart(); }
   // Starts them again: the round before was the untimed first one, which
   // pays for cold code and fresh buffer pages.
   void Restart() {
+    wall_.clear();
+    cpu_.clear();
     wall0_ = Clock::now();
     cpu0_ = ThreadCpuMs();
   }
-  // The result of kRounds sends that made writes write calls in all.
-  Result Per(double writes) const {
-    double wall = std::chrono::duration<double, std::milli>(Clock::now() - wall0_).count();
-    return {wall / kRounds, (ThreadCpuMs() - cpu0_) / kRounds, writes / kRounds};
+  // Ends one round and starts the next.
+  void Lap() {
+    Clock::time_point now = Clock::now();
+    double cpu = ThreadCpuMs();
+    wall_.push_back(std::chrono::duration<double, std::milli>(now - wall0_).count());
+    cpu_.push_back(cpu - cpu0_);
+    wall0_ = now;
+    cpu0_ = cpu;
+  }
+  // The result of kRounds sends that made writes write calls in all (ends the last round).
+  Result Per(double writes) {
+    Lap();
+    return {Median(wall_), Median(cpu_), writes / kRounds};
   }
 
  private:
+  // The median of the rounds' times.
+  static double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+  }
   Clock::time_point wall0_;
-  double cpu0_;
+  double cpu0_ = 0;
+  std::vector<double> wall_, cpu_;
 };
 
 // Sends the stream kRounds times as the programs send (SendToTarget: open,
@@ -85,6 +105,8 @@ Result ThroughPrimitives(HostPorts& ports, OutputTarget out, const std::string& 
     if (r == 0) {
       watch.Restart();
       calls0 = ports.Counters().writeCalls;
+    } else if (r > 0) {
+      watch.Lap();
     }
     if (SendToTarget(out, ports, pieces, false) != SendResult::Sent) return kFailed;
   }
@@ -99,6 +121,8 @@ Result Direct(const std::string& path, int flags, const std::string& stream) {
     if (r == 0) {
       watch.Restart();
       writes = 0;
+    } else if (r > 0) {
+      watch.Lap();
     }
     int fd = open(path.c_str(), flags, 0644);
     if (fd < 0) return kFailed;
@@ -123,6 +147,8 @@ Result DirectReplace(const std::string& path, const std::string& stream) {
     if (r == 0) {
       watch.Restart();
       writes = 0;
+    } else if (r > 0) {
+      watch.Lap();
     }
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) return kFailed;
@@ -173,6 +199,8 @@ Result DirectSocket(int port, const std::string& stream, bool confirmed) {
     if (r == 0) {
       watch.Restart();
       writes = 0;
+    } else if (r > 0) {
+      watch.Lap();
     }
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
