@@ -74,11 +74,8 @@ class Stopwatch {
     wall0_ = now;
     cpu0_ = cpu;
   }
-  // The result of kRounds sends that made writes write calls in all (ends the last round).
-  Result Per(double writes) {
-    Lap();
-    return {Median(wall_), Median(cpu_), writes / kRounds};
-  }
+  // The result of kRounds sends that made writes write calls in all.
+  Result Per(double writes) const { return {Median(wall_), Median(cpu_), writes / kRounds}; }
 
  private:
   // The median of the rounds' times.
@@ -91,41 +88,45 @@ class Stopwatch {
   std::vector<double> wall_, cpu_;
 };
 
+// One untimed first send, then kRounds timed ones, each its own lap; the
+// count of write calls starts after the first. The result, or kFailed.
+template <typename Send>
+Result TimedSends(uint64_t& writes, Send send) {
+  Stopwatch watch;
+  if (!send()) return kFailed;
+  writes = 0;
+  watch.Restart();
+  for (int r = 0; r < kRounds; ++r) {
+    if (!send()) return kFailed;
+    watch.Lap();
+  }
+  return watch.Per(double(writes));
+}
+
 // Sends the stream kRounds times as the programs send (SendToTarget: open,
 // the readiness test, the pieces, close), handed over in kPiece-byte pieces.
 Result ThroughPrimitives(HostPorts& ports, OutputTarget out, const std::string& stream) {
-  uint64_t calls0 = ports.Counters().writeCalls;
-  Stopwatch watch;
   auto pieces = [&](const PieceSink& sink) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
     for (size_t i = 0; i < stream.size(); i += kPiece)
       sink(std::span<const uint8_t>(bytes + i, std::min(kPiece, stream.size() - i)));
   };
-  for (int r = -1; r < kRounds; ++r) {
-    if (r == 0) {
-      watch.Restart();
-      calls0 = ports.Counters().writeCalls;
-    } else if (r > 0) {
-      watch.Lap();
-    }
-    if (SendToTarget(out, ports, pieces, false) != SendResult::Sent) return kFailed;
-  }
-  return watch.Per(double(ports.Counters().writeCalls - calls0));
+  uint64_t writes = 0, calls0 = 0;
+  Result r = TimedSends(writes, [&] {
+    if (writes == 0) calls0 = ports.Counters().writeCalls;  // the first timed send
+    ++writes;
+    return SendToTarget(out, ports, pieces, false) == SendResult::Sent;
+  });
+  if (r.msPerSend >= 0) r.writesPerSend = double(ports.Counters().writeCalls - calls0) / kRounds;
+  return r;
 }
 
 // Writes the stream straight to a path kRounds times, one write per call the target allows.
 Result Direct(const std::string& path, int flags, const std::string& stream) {
   uint64_t writes = 0;
-  Stopwatch watch;
-  for (int r = -1; r < kRounds; ++r) {
-    if (r == 0) {
-      watch.Restart();
-      writes = 0;
-    } else if (r > 0) {
-      watch.Lap();
-    }
+  return TimedSends(writes, [&] {
     int fd = open(path.c_str(), flags, 0644);
-    if (fd < 0) return kFailed;
+    if (fd < 0) return false;
     size_t done = 0;
     while (done < stream.size()) {
       ssize_t n = write(fd, stream.data() + done, stream.size() - done);
@@ -133,8 +134,8 @@ Result Direct(const std::string& path, int flags, const std::string& stream) {
       if (n > 0) done += size_t(n);
     }
     close(fd);
-  }
-  return watch.Per(double(writes));
+    return true;
+  });
 }
 
 // Writes the stream kRounds times as a data file is kept: a temporary file
@@ -142,16 +143,9 @@ Result Direct(const std::string& path, int flags, const std::string& stream) {
 Result DirectReplace(const std::string& path, const std::string& stream) {
   uint64_t writes = 0;
   std::string temporary = path + ".tmp";
-  Stopwatch watch;
-  for (int r = -1; r < kRounds; ++r) {
-    if (r == 0) {
-      watch.Restart();
-      writes = 0;
-    } else if (r > 0) {
-      watch.Lap();
-    }
+  return TimedSends(writes, [&] {
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return kFailed;
+    if (fd < 0) return false;
     for (size_t done = 0; done < stream.size(); ++writes) {
       ssize_t n = write(fd, stream.data() + done, stream.size() - done);
       if (n > 0) done += size_t(n);
@@ -159,8 +153,8 @@ Result DirectReplace(const std::string& path, const std::string& stream) {
     fsync(fd);
     close(fd);
     rename(temporary.c_str(), path.c_str());
-  }
-  return watch.Per(double(writes));
+    return true;
+  });
 }
 
 // A TCP listener on the loopback that drains every connection; its port.
@@ -194,20 +188,16 @@ int StartDrain(std::atomic<bool>& stop, std::thread& thread) {
 // it closes at once without knowing whether anything arrived.
 Result DirectSocket(int port, const std::string& stream, bool confirmed) {
   uint64_t writes = 0;
-  Stopwatch watch;
-  for (int r = -1; r < kRounds; ++r) {
-    if (r == 0) {
-      watch.Restart();
-      writes = 0;
-    } else if (r > 0) {
-      watch.Lap();
-    }
+  return TimedSends(writes, [&] {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return kFailed;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      close(fd);
+      return false;
+    }
     for (size_t done = 0; done < stream.size(); ++writes) {
       ssize_t n = send(fd, stream.data() + done, stream.size() - done, MSG_NOSIGNAL);
       if (n > 0) done += size_t(n);
@@ -219,8 +209,8 @@ Result DirectSocket(int port, const std::string& stream, bool confirmed) {
       }
     }
     close(fd);
-  }
-  return watch.Per(double(writes));
+    return true;
+  });
 }
 
 // Prints the table's header.
