@@ -14,6 +14,7 @@
 #include "platform/host/host_locale.h"
 #include "platform/host/host_signals.h"
 #include "platform/host/term_param.h"
+#include "platform/host/write_all.h"
 
 namespace qb {
 
@@ -21,17 +22,6 @@ namespace {
 
 // The break vector found at start: a token standing for the system's own handler.
 constexpr uint32_t kDefaultBreakVector = 0xF000FF53u;
-
-// Writes all bytes to a descriptor (used for line ends and clearing).
-void WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
 
 }  // namespace
 

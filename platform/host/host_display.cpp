@@ -7,26 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cwchar>
 
 #include "platform/host/host_wake.h"
+#include "platform/host/write_all.h"
 
 namespace qb {
 
 namespace {
-
-// Writes all bytes to a descriptor, retrying after interruptions.
-void WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
 
 // newterm keeps three screen-sized windows of its own, which the display
 // never paints through: told the screen is one cell (through the LINES and
@@ -173,7 +162,7 @@ void HostDisplay::Resume() {
 }
 
 bool HostDisplay::HasAlternateScreen() const {
-  return !TerminalString("smcup").empty() && !TerminalString("rmcup").empty();
+  return !caps_.smcup.empty() && !caps_.rmcup.empty();
 }
 
 void HostDisplay::Bell() {
@@ -193,13 +182,11 @@ void HostDisplay::SetRaw(bool rawMode) {
 }
 
 std::string HostDisplay::ResetBytes() const {
-  return TerminalString("sgr0") + TerminalString("cnorm") + TerminalString("rmkx") +
-         TerminalString("rmcup");
+  return caps_.sgr0 + caps_.cnorm + caps_.rmkx + caps_.rmcup;
 }
 
 std::string HostDisplay::ClearBytes() const {
-  std::string clear = TerminalString("clear");
-  return clear.empty() ? std::string("\x1b[H\x1b[2J") : clear;
+  return caps_.clear;
 }
 
 // Clears the terminal for a full paint, in the look of the screen's most

@@ -1,11 +1,9 @@
 // Terminal output with the shortest moves and look changes.
 #include "platform/host/terminal_writer.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "platform/host/write_all.h"
 
 namespace qb {
 
@@ -215,23 +213,9 @@ void TerminalWriter::Bell() {
   out_ += caps_->bel.empty() ? std::string("\a") : caps_->bel;
 }
 
-// Everything in one write where the terminal takes it; a terminal that has
-// gone away loses the bytes (the key reader notices and ends the program).
+// Everything in one write where the terminal takes it.
 void TerminalWriter::Flush(int fd) {
-  size_t done = 0;
-  while (done < out_.size()) {
-    ssize_t n = write(fd, out_.data() + done, out_.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, 1000) > 0) continue;
-    }
-    break;
-  }
+  WriteAll(fd, out_);
   out_.clear();
 }
 
