@@ -88,19 +88,19 @@ class Stopwatch {
   std::vector<double> wall_, cpu_;
 };
 
-// One untimed first send, then kRounds timed ones, each its own lap; the
-// count of write calls starts after the first. The result, or kFailed.
-template <typename Send>
-Result TimedSends(uint64_t& writes, Send send) {
+// One untimed first send, then kRounds timed ones, each its own lap; writes()
+// gives the write calls made so far. The result, or kFailed.
+template <typename Send, typename Writes>
+Result TimedSends(Send send, Writes writes) {
   Stopwatch watch;
   if (!send()) return kFailed;
-  writes = 0;
+  uint64_t writes0 = writes();
   watch.Restart();
   for (int r = 0; r < kRounds; ++r) {
     if (!send()) return kFailed;
     watch.Lap();
   }
-  return watch.Per(double(writes));
+  return watch.Per(double(writes() - writes0));
 }
 
 // Sends the stream kRounds times as the programs send (SendToTarget: open,
@@ -111,31 +111,27 @@ Result ThroughPrimitives(HostPorts& ports, OutputTarget out, const std::string& 
     for (size_t i = 0; i < stream.size(); i += kPiece)
       sink(std::span<const uint8_t>(bytes + i, std::min(kPiece, stream.size() - i)));
   };
-  uint64_t writes = 0, calls0 = 0;
-  Result r = TimedSends(writes, [&] {
-    if (writes == 0) calls0 = ports.Counters().writeCalls;  // the first timed send
-    ++writes;
-    return SendToTarget(out, ports, pieces, false) == SendResult::Sent;
-  });
-  if (r.msPerSend >= 0) r.writesPerSend = double(ports.Counters().writeCalls - calls0) / kRounds;
-  return r;
+  return TimedSends([&] { return SendToTarget(out, ports, pieces, false) == SendResult::Sent; },
+                    [&] { return ports.Counters().writeCalls; });
 }
 
 // Writes the stream straight to a path kRounds times, one write per call the target allows.
 Result Direct(const std::string& path, int flags, const std::string& stream) {
   uint64_t writes = 0;
-  return TimedSends(writes, [&] {
-    int fd = open(path.c_str(), flags, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < stream.size()) {
-      ssize_t n = write(fd, stream.data() + done, stream.size() - done);
-      ++writes;
-      if (n > 0) done += size_t(n);
-    }
-    close(fd);
-    return true;
-  });
+  return TimedSends(
+      [&] {
+        int fd = open(path.c_str(), flags, 0644);
+        if (fd < 0) return false;
+        size_t done = 0;
+        while (done < stream.size()) {
+          ssize_t n = write(fd, stream.data() + done, stream.size() - done);
+          ++writes;
+          if (n > 0) done += size_t(n);
+        }
+        close(fd);
+        return true;
+      },
+      [&] { return writes; });
 }
 
 // Writes the stream kRounds times as a data file is kept: a temporary file
@@ -143,18 +139,20 @@ Result Direct(const std::string& path, int flags, const std::string& stream) {
 Result DirectReplace(const std::string& path, const std::string& stream) {
   uint64_t writes = 0;
   std::string temporary = path + ".tmp";
-  return TimedSends(writes, [&] {
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return false;
-    for (size_t done = 0; done < stream.size(); ++writes) {
-      ssize_t n = write(fd, stream.data() + done, stream.size() - done);
-      if (n > 0) done += size_t(n);
-    }
-    fsync(fd);
-    close(fd);
-    rename(temporary.c_str(), path.c_str());
-    return true;
-  });
+  return TimedSends(
+      [&] {
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) return false;
+        for (size_t done = 0; done < stream.size(); ++writes) {
+          ssize_t n = write(fd, stream.data() + done, stream.size() - done);
+          if (n > 0) done += size_t(n);
+        }
+        fsync(fd);
+        close(fd);
+        rename(temporary.c_str(), path.c_str());
+        return true;
+      },
+      [&] { return writes; });
 }
 
 // A TCP listener on the loopback that drains every connection; its port.
@@ -188,29 +186,31 @@ int StartDrain(std::atomic<bool>& stop, std::thread& thread) {
 // it closes at once without knowing whether anything arrived.
 Result DirectSocket(int port, const std::string& stream, bool confirmed) {
   uint64_t writes = 0;
-  return TimedSends(writes, [&] {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      close(fd);
-      return false;
-    }
-    for (size_t done = 0; done < stream.size(); ++writes) {
-      ssize_t n = send(fd, stream.data() + done, stream.size() - done, MSG_NOSIGNAL);
-      if (n > 0) done += size_t(n);
-    }
-    if (confirmed) {
-      shutdown(fd, SHUT_WR);
-      char drop[512];
-      while (read(fd, drop, sizeof drop) > 0) {
-      }
-    }
-    close(fd);
-    return true;
-  });
+  return TimedSends(
+      [&] {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+          close(fd);
+          return false;
+        }
+        for (size_t done = 0; done < stream.size(); ++writes) {
+          ssize_t n = send(fd, stream.data() + done, stream.size() - done, MSG_NOSIGNAL);
+          if (n > 0) done += size_t(n);
+        }
+        if (confirmed) {
+          shutdown(fd, SHUT_WR);
+          char drop[512];
+          while (read(fd, drop, sizeof drop) > 0) {
+          }
+        }
+        close(fd);
+        return true;
+      },
+      [&] { return writes; });
 }
 
 // Prints the table's header.

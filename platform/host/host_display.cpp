@@ -330,24 +330,22 @@ int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
   uint8_t attr = row.attr[x];
   const Look& look = looks_[attr];
   if (!(caps_.backColourErase || look.IsDefault())) return 0;
+  auto blank = [&](int c) { return IsBlank(row.At(c)) && row.attr[c] == attr; };
   int run = 0;
-  while (x + run < kScreenColumns && mask[x + run] && IsBlank(row.At(x + run)) &&
-         row.attr[x + run] == attr)
-    ++run;
+  while (x + run < kScreenColumns && mask[x + run] && blank(x + run)) ++run;
   bool toEnd = columns_ == kScreenColumns;
-  for (int c = x + run; toEnd && c < kScreenColumns; ++c)
-    toEnd = IsBlank(row.At(c)) && row.attr[c] == attr;
+  for (int c = x + run; toEnd && c < kScreenColumns; ++c) toEnd = blank(c);
   int y = row.y;
   // Blanks already there between the cursor and the run are cleared with it,
   // which saves the move.
   int start = x;
   if (toEnd && writer_.CursorKnown() && writer_.Row() == y && writer_.Column() < x) {
     int c = writer_.Column();
-    while (c < x && IsBlank(row.At(c)) && row.attr[c] == attr) ++c;
+    while (c < x && blank(c)) ++c;
     if (c == x) start = writer_.Column();
   }
-  if (toEnd && !caps_.el.empty() &&
-      static_cast<int>(caps_.el.size()) + (start == x ? 0 : -writer_.MoveCost(y, x)) < run) {
+  int savedMove = start == x ? 0 : writer_.MoveCost(y, x);
+  if (toEnd && !caps_.el.empty() && static_cast<int>(caps_.el.size()) < run + savedMove) {
     writer_.MoveTo(y, start);
     writer_.SetLook(look);
     writer_.ClearToLineEnd();
