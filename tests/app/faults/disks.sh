@@ -25,16 +25,6 @@ unmount() {
 }
 trap unmount EXIT
 
-# Sends keys; "=TEXT" waits for the text instead.
-keys() {
-  for k in "$@"; do
-    case $k in
-      =*) qb_wait_for "${k#=}" ;;
-      *) qb_keys "$k"; sleep 0.2 ;;
-    esac
-  done
-}
-
 # Starts a program in the folder, as the given user prefix (may be empty).
 run_in() {
   local dir=$1 as=$2 program=$3
@@ -56,20 +46,20 @@ refusals() {
   # Model save: change a value, send; message 2, then the end; the model as it was.
   rm -rf "$saved" "$QB_TMP/cap/lpt1.prn" && cp -a "$dir" "$saved"
   run_in "$dir" "$as" bootdesk
-  keys =缺省 Enter Down Enter F1 =吗 y =在设置文件中有一些错误 Enter
+  fault_keys =缺省 Enter Down Enter F1 =吗 y =在设置文件中有一些错误 Enter
   [ "$(fault_status)" = 0 ] || qb_fail "$what: bootdesk did not end with status 0 after the refused save"
   [ -s "$QB_TMP/cap/lpt1.prn" ] || qb_fail "$what: the send before the save did not arrive"
   check_unchanged "$what, model save" "$dir" "$saved"
 
   # Selection save: back to the mode list and choose another mode; the old choice stays.
   run_in "$dir" "$as" bootdesk
-  keys =缺省 F10 =选择打印机模式 Left Enter =缺省 F2 =吗 y
+  fault_keys =缺省 F10 =选择打印机模式 Left Enter =缺省 F2 =吗 y
   [ "$(fault_status)" = 0 ] || qb_fail "$what: bootdesk did not end with status 0 after the refused selection save"
   check_unchanged "$what, selection save" "$dir" "$saved"
 
   # Data file: message 6, no file, the settings screen stays; then quit.
   run_in "$dir" "$as" livedsk
-  keys =缺省 F4 =文件 F1 =吗 y =子目录 Enter =文件名 A Enter =打印机未准备好 Enter =缺省 F2 =吗 y
+  fault_keys =缺省 F4 =文件 F1 =吗 y =子目录 Enter =文件名 A Enter =打印机未准备好 Enter =缺省 F2 =吗 y
   [ "$(fault_status)" = 0 ] || qb_fail "$what: livedsk did not end with status 0 after the refused data file"
   check_unchanged "$what, data file" "$dir" "$saved"
 }

@@ -63,3 +63,12 @@ fault_session() {
   qb_session "$1" 80 25 "$2"
 }
 
+# Sends keys; "=TEXT" waits for the text instead.
+fault_keys() {
+  for k in "$@"; do
+    case $k in
+      =*) qb_wait_for "${k#=}" ;;
+      *) qb_keys "$k"; sleep 0.2 ;;
+    esac
+  done
+}

@@ -11,16 +11,6 @@ fault_init oddfiles "$1" "$2"
 qb_ports "LPT1 = file:$QB_TMP/lpt1.prn"
 PROGRAM_NAME=bootdesk
 
-# Sends keys; "=TEXT" waits for the text instead.
-keys() {
-  for k in "$@"; do
-    case $k in
-      =*) qb_wait_for "${k#=}" ;;
-      *) qb_keys "$k"; sleep 0.2 ;;
-    esac
-  done
-}
-
 # Starts bootdesk in the folder with standard error kept in $QB_TMP/err.
 start() {
   rm -f "$QB_TMP/err"
@@ -38,7 +28,7 @@ ended() {
 dir=$(fault_folder fifo "$examples" QB2480C.STA QB2480Q.STA)
 mkfifo "$dir/PIPE.STA" "$dir/BOOTDESK.DEF"
 start "$dir"
-keys =QB-2480K Enter =选择打印机模式 Enter =缺省 F2 =吗 y
+fault_keys =QB-2480K Enter =选择打印机模式 Enter =缺省 F2 =吗 y
 ended "FIFOs" 0
 [ -p "$dir/PIPE.STA" ] || qb_fail "FIFOs: the FIFO model is gone"
 
@@ -46,7 +36,7 @@ ended "FIFOs" 0
 dir=$(fault_folder dirs "$examples" QB2480C.STA QB2480Q.STA)
 mkdir "$dir/DIR.STA" "$dir/BOOTDESK.DEF"
 start "$dir"
-keys =QB-2480K Enter =选择打印机模式 Enter =缺省 F2 =吗 y
+fault_keys =QB-2480K Enter =选择打印机模式 Enter =缺省 F2 =吗 y
 ended "directories" 0
 [ -d "$dir/BOOTDESK.DEF" ] || qb_fail "directories: the directory of the SelectionFile's name was replaced"
 grep -q "BOOTDESK.DEF" "$QB_TMP/err" || qb_fail "directories: the failed selection save is not reported"
@@ -61,7 +51,7 @@ ln -s "$QB_TMP/outside/Q.STA" "$dir/LINK.STA"
 ln -s "$QB_TMP/outside/NONE.STA" "$dir/DANGLING.STA"
 ln -s "$QB_TMP/outside/SEL" "$dir/BOOTDESK.DEF"
 start "$dir"
-keys =QML Enter Down Enter F1 =吗 y
+fault_keys =QML Enter Down Enter F1 =吗 y
 ended "links, a send through a linked model" 0
 "$bin/qbmodel" check "$dir/LINK.STA" >/dev/null || qb_fail "links: LINK.STA is no longer a sound model"
 "$bin/qbmodel" check "$QB_TMP/outside/Q.STA" >/dev/null || qb_fail "links: the link's target is broken"
@@ -77,14 +67,14 @@ cp "$examples/QB2480Q.STA" "$dir/OVER.STA" && truncate -s 65536 "$dir/OVER.STA"
 for name in EMPTY.STA OVER.STA; do
   fault_selection "$dir/BOOTDESK.DEF" "$name"
   start "$dir"
-  keys =在设置文件中有一些错误 Enter =QB-2480K Escape
+  fault_keys =在设置文件中有一些错误 Enter =QB-2480K Escape
   ended "$name" 0
   grep -q "$name" "$QB_TMP/err" || qb_fail "$name: standard error does not name the model refused"
 done
 if "$bin/qbmodel" check "$dir/MAX.STA" >/dev/null 2>&1; then
   fault_selection "$dir/BOOTDESK.DEF" MAX.STA
   start "$dir"
-  keys =QML F2 =吗 y
+  fault_keys =QML F2 =吗 y
   ended "a model of 65,535 bytes" 0
 fi
 
@@ -95,6 +85,6 @@ for i in $(seq -w 0 2499); do
   ln "$dir/QB2480Q.STA" "$dir/Q$i.STA"
 done
 start "$dir"
-keys =QB-2480K Enter =选择打印机模式 Enter =缺省 F2 =吗 y
+fault_keys =QB-2480K Enter =选择打印机模式 Enter =缺省 F2 =吗 y
 ended "5,000 models" 0
 qb_finish

@@ -30,16 +30,6 @@ reach() {
   esac
 }
 
-# Sends keys; "=TEXT" waits for the text instead.
-keys() {
-  for k in "$@"; do
-    case $k in
-      =*) qb_wait_for "${k#=}" ;;
-      *) qb_keys "$k"; sleep 0.2 ;;
-    esac
-  done
-}
-
 # Starts the program from the shell and brings it to the screen; with a second
 # argument "job", as a job of the shell itself (so that a stop reaches the shell).
 start_at() {
@@ -53,7 +43,7 @@ start_at() {
   [ "${2:-}" = job ] && run="'$bin/livedsk'"
   qb_keys "clear; stty -a >'$QB_TMP/before'; $run; stty -a >'$QB_TMP/after'" Enter
   qb_wait_for "接口"
-  keys $KEYS
+  fault_keys $KEYS
   qb_wait_for "$SHOWN"
 }
 
@@ -84,7 +74,7 @@ for screen in selection settings list question prompt; do
   rm -f "$QB_TMP/after"
   qb_keys "clear; fg; echo status=\$?; stty -a >'$QB_TMP/after'" Enter
   qb_wait_for "$SHOWN"
-  keys $QUIT
+  fault_keys $QUIT
   check_after "SIGTSTP and fg at the $screen" 0
 done
 

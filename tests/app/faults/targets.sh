@@ -61,16 +61,6 @@ PY
   cat "$port_file"
 }
 
-# Sends keys; "=TEXT" waits for the text instead.
-keys() {
-  for k in "$@"; do
-    case $k in
-      =*) qb_wait_for "${k#=}" ;;
-      *) qb_keys "$k"; sleep 0.2 ;;
-    esac
-  done
-}
-
 # Waits up to $2 seconds for text $1 (a failed send may take the stall limit).
 wait_long() {
   for _ in $(seq $(($2 * 10))); do
@@ -90,14 +80,14 @@ failing_target() {
   fault_selection "$dir/BOOTDESK.DEF" QB2480C.STA
   cp "$dir/QB2480C.STA" "$QB_TMP/old.sta"
   fault_session "$dir" "'$bin/bootdesk'; printf 'status=%d' \$?; sleep 300"
-  keys =缺省 Enter Down Enter
+  fault_keys =缺省 Enter Down Enter
   $setup
-  keys F1 =吗 y
+  fault_keys F1 =吗 y
   wait_long "打印机未准备好" "$limit" || qb_fail "$what: no message 6 within ${limit}s of the send"
-  keys Enter
+  fault_keys Enter
   qb_capture | grep -qF "打印机未准备好" && qb_fail "$what: message 6 stays after a key"
   cmp -s "$dir/QB2480C.STA" "$QB_TMP/old.sta" || qb_fail "$what: the model file was saved after a failed send"
-  keys F2 =吗 y
+  fault_keys F2 =吗 y
   [ "$(fault_status)" = 0 ] || qb_fail "$what: bootdesk did not end with status 0"
   ! ls -A "$dir" | grep -q '^\.qb-save-' || qb_fail "$what: a temporary file is left"
 
@@ -106,11 +96,11 @@ failing_target() {
   dir=$(fault_folder "$what-eject" "$examples" QB6100Q.STE)
   fault_selection "$dir/LIVEDSK.DEF" QB6100Q.STE
   fault_session "$dir" "'$bin/livedsk'; printf 'status=%d' \$?; sleep 300"
-  keys =缺省
+  fault_keys =缺省
   $setup
-  keys F5
+  fault_keys F5
   wait_long "打印机未准备好" "$limit" || qb_fail "$what: no message 6 within ${limit}s of the paper eject"
-  keys Enter F2 =吗 y
+  fault_keys Enter F2 =吗 y
   [ "$(fault_status)" = 0 ] || qb_fail "$what: livedsk did not end with status 0 after the eject"
 }
 
