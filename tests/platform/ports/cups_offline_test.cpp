@@ -6,19 +6,11 @@
 
 #include "platform/host/host_ports.h"
 #include "platform/host/port_listing.h"
+#include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 
 namespace qb {
 namespace {
-
-constexpr PortLimits kQuick{500, 400};
-
-PortTable TableOf(const std::string& text) {
-  PortTable t;
-  std::string error;
-  EXPECT_TRUE(ParsePortTable(text, "ports", t, error)) << error;
-  return t;
-}
 
 // Milliseconds a call takes.
 template <typename F>

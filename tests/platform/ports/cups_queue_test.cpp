@@ -14,6 +14,7 @@
 
 #include "platform/host/host_ports.h"
 #include "platform/host/port_listing.h"
+#include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 
 namespace qb {
@@ -50,13 +51,6 @@ std::string WaitForFile(const std::string& path, size_t size) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return text;
-}
-
-PortTable TableOf(const std::string& text) {
-  PortTable t;
-  std::string error;
-  EXPECT_TRUE(ParsePortTable(text, "ports", t, error)) << error;
-  return t;
 }
 
 // What OpenOutput, WriteOutput and CloseOutput do for an LPT port: the

@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "output/output_target.h"
+#include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,15 +26,6 @@ namespace {
 
 using qbtest::PtyPeer;
 using qbtest::SocketPeer;
-
-constexpr PortLimits kQuick{500, 400};
-
-PortTable TableOf(const std::string& text) {
-  PortTable t;
-  std::string error;
-  EXPECT_TRUE(ParsePortTable(text, "ports", t, error)) << error;
-  return t;
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -13,20 +13,12 @@
 
 #include <filesystem>
 
+#include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
 
 namespace qb {
 namespace {
-
-constexpr PortLimits kQuick{500, 400};
-
-PortTable TableOf(const std::string& text) {
-  PortTable t;
-  std::string error;
-  EXPECT_TRUE(ParsePortTable(text, "/etc/qb/ports", t, error)) << error;
-  return t;
-}
 
 TEST(PortListing, FilesAndSerialLinesAreProbedWithoutBeingTouched) {
   qbtest::TempDir dir;
@@ -38,10 +30,12 @@ TEST(PortListing, FilesAndSerialLinesAreProbedWithoutBeingTouched) {
   termios before{};
   ASSERT_EQ(tcgetattr(fd, &before), 0);
 
-  PortTable table = TableOf("LPT1 = file:" + (dir / "new.prn") +
-                            "\nLPT2 = file:/nonexistent-qb/x.prn\nLPT3 = file:" + (dir / "folder") +
-                            "\nCOM1 = " + pty.path() + " 19200 7E1 rtscts\n" +
-                            "COM2 = /dev/nonexistent-tty\nCOM3 = " + (dir / "plain") + "\n");
+  PortTable table =
+      TableOf("LPT1 = file:" + (dir / "new.prn") +
+                  "\nLPT2 = file:/nonexistent-qb/x.prn\nLPT3 = file:" + (dir / "folder") +
+                  "\nCOM1 = " + pty.path() + " 19200 7E1 rtscts\n" +
+                  "COM2 = /dev/nonexistent-tty\nCOM3 = " + (dir / "plain") + "\n",
+              "/etc/qb/ports");
   std::vector<PortLine> lines = ProbePorts(table, kQuick);
   struct Expected {
     const char* name;
@@ -83,7 +77,8 @@ TEST(PortListing, ASocketIsConnectedAndClosedWithoutAByte) {
   }
   qbtest::SocketPeer open(qbtest::SocketPeer::ReadAll);
   PortTable table = TableOf("LPT1 = socket://127.0.0.1:" + std::to_string(open.port()) +
-                            "\nLPT2 = socket://127.0.0.1:" + std::to_string(closedPort) + "\n");
+                                "\nLPT2 = socket://127.0.0.1:" + std::to_string(closedPort) + "\n",
+                            "/etc/qb/ports");
   std::vector<PortLine> lines = ProbePorts(table, kQuick);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].state, "ready");
@@ -93,7 +88,8 @@ TEST(PortListing, ASocketIsConnectedAndClosedWithoutAByte) {
 
 TEST(PortListing, TheLayoutAlignsColumnsAndNamesItsSource) {
   qbtest::TempDir dir;
-  PortTable table = TableOf("LPT2 = file:" + (dir / "a.prn") + "\nCOM1 = /dev/nonexistent-tty\n");
+  PortTable table = TableOf("LPT2 = file:" + (dir / "a.prn") + "\nCOM1 = /dev/nonexistent-tty\n",
+                            "/etc/qb/ports");
   std::string listing = ListPorts(table, kQuick);
   std::string fileTarget = "file:" + (dir / "a.prn");
   std::string serialTarget = "/dev/nonexistent-tty 9600 8N1 none";
@@ -149,7 +145,8 @@ TEST(PortListing, ADeviceThisUserMayNotOpenNamesTheGroupThatMay) {
   chmod((dir / "locked.prn").c_str(), 0640);
   chown((dir / "locked.prn").c_str(), 0, lp->gr_gid);
   PortTable table = TableOf("LPT1 = " + printer.path() + "\nLPT2 = file:" + (dir / "locked.prn") +
-                            "\nCOM1 = " + serial.path() + "\n");
+                                "\nCOM1 = " + serial.path() + "\n",
+                            "/etc/qb/ports");
   EXPECT_EQ(ProbeAsNobody(table),
             "cannot open: Permission denied (add yourself to group lp)\n"
             "cannot open: Permission denied\n"
