@@ -93,13 +93,10 @@ uint8_t HostPorts::PrinterPrint(uint8_t lpt, uint8_t byte) {
 }
 
 // The bytes go into the job's buffer together: the stream is buffered whole
-// anyway, and a failure fails the send whichever byte met it. A job already
-// open takes them without further checks (its sink refuses bytes once it
-// failed), since a send hands its stream over a few hundred bytes at a time.
+// anyway, and a failure fails the send whichever byte met it.
 uint8_t HostPorts::PrinterPrintBytes(uint8_t lpt, const uint8_t* bytes, size_t count) {
-  OpenTarget* job = lpt < jobs_.size() ? jobs_[lpt].get() : nullptr;
   uint8_t status = 0;
-  if (!job) job = PrinterJob(lpt, &status);
+  OpenTarget* job = PrinterJob(lpt, &status);
   if (!job) return static_cast<uint8_t>(status | kStatusTimeOut);
   if (!job->sink->Append(bytes, count))
     return job->sink->Stalled() ? kStatusTimeOut : kStatusIoError;
