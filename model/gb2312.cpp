@@ -55,17 +55,19 @@ std::string Gb2312ToUtf8(std::string_view gb) {
   return out;
 }
 
-// Interned GB2312 form of a fixed UTF-8 text.
+// Interned GB2312 form of a fixed UTF-8 text, kept by its content so that
+// a buffer reused for another text never gets the first text's bytes back.
 const char* Gb(const char* utf8Literal) {
   static std::mutex lock;
-  static std::map<const char*, std::unique_ptr<std::string>> texts;
+  static std::map<std::string, std::unique_ptr<std::string>, std::less<>> texts;
   std::lock_guard<std::mutex> guard(lock);
-  auto it = texts.find(utf8Literal);
+  std::string_view key(utf8Literal);
+  auto it = texts.find(key);
   if (it != texts.end()) return it->second->c_str();
   auto text = std::make_unique<std::string>();
-  if (!Utf8ToGb2312(utf8Literal, *text)) std::abort();  // a fixed text of ours is wrong
+  if (!Utf8ToGb2312(key, *text)) std::abort();  // a fixed text of ours is wrong
   const char* result = text->c_str();
-  texts.emplace(utf8Literal, std::move(text));
+  texts.emplace(std::string(key), std::move(text));
   return result;
 }
 

@@ -13,7 +13,8 @@ bool Utf8ToGb2312(std::string_view utf8, std::string& out, size_t* bad = nullptr
 // Converts GB2312 to UTF-8; bytes that are not GB2312 are kept as they are when ASCII, else '?'.
 std::string Gb2312ToUtf8(std::string_view gb);
 // The GB2312 bytes of a UTF-8 literal, converted once and kept for the run
-// (for the program's own fixed texts; the literal must be convertible).
+// (for the program's own fixed texts, which must be convertible), kept by
+// content: the same text always gives the same pointer.
 const char* Gb(const char* utf8Literal);
 
 }  // namespace qb
