@@ -2,7 +2,6 @@
 #include "platform/textmode/ansi_parser.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "platform/textmode/cell_pairing.h"
 
@@ -241,7 +240,7 @@ void AnsiParser::Put(uint8_t b, bool stretch) {
   screen_.At(x, y) = TextCell{b, screen_.attr, kShowSingle};
   ++screen_.generation;
   if (stretch && IsGbTrail(b)) {
-    AddToStretch(b, x, y);
+    stretch_.Add(screen_, b, x, y);
   } else {
     EndStretch();
   }
@@ -262,87 +261,12 @@ void AnsiParser::LineFeed() {
     return;
   }
   screen_.ScrollUp();
-  for (size_t i = 0; i < stretchLen_; ++i) --stretchY_[i];
-  while (stretchLen_ > 0 && stretchY_[0] < 0) DropStretchFront();
-}
-
-// Appends a byte to the stretch and re-decides how the stretch's cells are
-// shown: a byte that lengthens a box run is a box line too; otherwise the
-// bytes after the settled ones are classified again.
-void AnsiParser::AddToStretch(uint8_t b, int x, int y) {
-  if (stretchLen_ == kMaxStretch) {
-    // Keep the later half; cut where a character starts so pairs stay aligned.
-    size_t keep = kMaxStretch / 2;
-    while (keep > 0 &&
-           screen_.At(stretchX_[kMaxStretch - keep], stretchY_[kMaxStretch - keep]).show ==
-               kShowTrail)
-      --keep;
-    while (stretchLen_ > keep) DropStretchFront();
-  }
-  size_t n = stretchLen_;
-  stretch_[n] = b;
-  stretchX_[n] = static_cast<int16_t>(x);
-  stretchY_[n] = static_cast<int16_t>(y);
-  adjacent_[n] = 0;
-  if (n > 0)
-    adjacent_[n - 1] = stretchY_[n] == stretchY_[n - 1] && stretchX_[n] == stretchX_[n - 1] + 1;
-  ++stretchLen_;
-  bool afresh = cut_;
-  cut_ = false;
-  if (!afresh && ExtendsBoxRun()) {
-    screen_.At(x, y).show = kShowBox;
-    return;
-  }
-  ClassifyUnsettled();
-}
-
-// True when the newest byte is a box byte right after a box run: a run that
-// holds kBoxRunMin identical bytes still does when it grows, so the bytes
-// before keep how they are shown.
-bool AnsiParser::ExtendsBoxRun() const {
-  size_t n = stretchLen_;
-  if (n < 2 || !IsBoxByte(stretch_[n - 1]) || !IsBoxByte(stretch_[n - 2])) return false;
-  return screen_.At(stretchX_[n - 2], stretchY_[n - 2]).show == kShowBox;
-}
-
-// Classifies the bytes after the settled ones (cells whose showing changes
-// are rewritten), then settles every byte up to the last point where the
-// left-to-right pairing is decided for good: after a pair, or after a byte
-// that is no lead, where that byte is no box byte (a box run could still grow
-// back over it).
-void AnsiParser::ClassifyUnsettled() {
-  size_t from = settled_, n = stretchLen_ - from;
-  uint8_t show[kMaxStretch];
-  ClassifyStretch(stretch_ + from, adjacent_ + from, n, show);
-  for (size_t i = 0; i < n; ++i) {
-    int x = stretchX_[from + i], y = stretchY_[from + i];
-    if (std::as_const(screen_).At(x, y).show != show[i]) screen_.At(x, y).show = show[i];
-  }
-  for (size_t i = 0; i < n;) {
-    bool pair = show[i] == kShowLead || show[i] == kShowBlank;  // a split pair is two blanks
-    i += pair ? 2 : 1;
-    uint8_t last = stretch_[from + i - 1];
-    if (!IsBoxByte(last) && (pair || !IsGbLead(last))) settled_ = from + i;
-  }
-}
-
-// Removes the first byte of the stretch (its cell keeps how it is shown); the
-// bytes kept are then decided afresh, as a stretch of their own.
-void AnsiParser::DropStretchFront() {
-  std::copy(stretch_ + 1, stretch_ + stretchLen_, stretch_);
-  std::copy(adjacent_ + 1, adjacent_ + stretchLen_, adjacent_);
-  std::copy(stretchX_ + 1, stretchX_ + stretchLen_, stretchX_);
-  std::copy(stretchY_ + 1, stretchY_ + stretchLen_, stretchY_);
-  --stretchLen_;
-  settled_ = 0;
-  cut_ = true;
+  stretch_.ScrolledUp();
 }
 
 // Later bytes are no longer consecutive with the stretch.
 void AnsiParser::EndStretch() {
-  stretchLen_ = 0;
-  settled_ = 0;
-  cut_ = false;
+  stretch_.End();
 }
 
 // Direct console output: a plain glyph at the cursor.

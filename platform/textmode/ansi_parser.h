@@ -1,12 +1,13 @@
 // The console driver stand-in: interprets the DOS standard-output byte stream
 // (cursor positioning and moves, save/restore, erasures, colours, BEL, CR, LF,
-// BS, TAB) into writes on a TextScreen, and decides how each written cell is
-// shown. It only ever calls into the screen; nothing calls back into it.
+// BS, TAB) into writes on a TextScreen; how consecutive high bytes are shown
+// is GbStretch's. It only ever calls into the screen; nothing calls back into it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/textmode/gb_stretch.h"
 #include "platform/textmode/text_screen.h"
 
 namespace qb {
@@ -30,7 +31,6 @@ class AnsiParser {
   uint64_t BellCount() const { return bells_; }
 
  private:
-  static constexpr size_t kMaxStretch = 512;
   static constexpr size_t kMaxParams = 16;
   enum class State : uint8_t { kText, kEscape, kSequence };
 
@@ -46,10 +46,6 @@ class AnsiParser {
   void LineFeed();
   void Detach(int x, int y);
   void EraseToEnd();
-  void AddToStretch(uint8_t b, int x, int y);
-  bool ExtendsBoxRun() const;
-  void ClassifyUnsettled();
-  void DropStretchFront();
 
   TextScreen& screen_;
   State state_ = State::kText;
@@ -62,19 +58,8 @@ class AnsiParser {
   // Graphic rendition; the screen's attribute is computed from these.
   uint8_t fg_ = 7, bg_ = 0;
   bool bold_ = false, blink_ = false, reverse_ = false, concealed_ = false;
-  // The stretch of consecutive bytes 0xA1..0xFE being written, with their
-  // cells; adjacent_[i] is nonzero when byte i + 1 stands right after byte i.
-  uint8_t stretch_[kMaxStretch] = {};
-  uint8_t adjacent_[kMaxStretch] = {};
-  int16_t stretchX_[kMaxStretch] = {};
-  int16_t stretchY_[kMaxStretch] = {};
-  size_t stretchLen_ = 0;
-  // How the first settled_ bytes are shown no longer depends on later bytes,
-  // so a new byte re-decides only the bytes after them.
-  size_t settled_ = 0;
-  // The stretch lost its first bytes (cut, or scrolled off): the next byte
-  // re-decides all of it.
-  bool cut_ = false;
+  // How the consecutive high bytes being written are shown.
+  GbStretch stretch_;
 };
 
 }  // namespace qb
