@@ -53,7 +53,6 @@ class FakePorts : public PortServices {
   const std::vector<Call>& Calls() const { return calls_; }
   // The call names only, in order.
   std::vector<std::string> CallNames() const;
-  void ClearCalls() { calls_.clear(); }
   int OpenTargets() const { return openTargets_; }
   // Files removed with RemoveFile, in order.
   const std::vector<std::string>& Removed() const { return removed_; }

@@ -24,8 +24,7 @@ std::string ChineseCapableEncoding() {
   return "UTF-8";
 }
 
-PlainOutput::PlainOutput(int fd)
-    : fd_(fd), encoding_(ChineseCapableEncoding()), gbBytes_(IsGbEncoding(encoding_)) {}
+PlainOutput::PlainOutput(int fd) : fd_(fd), gbBytes_(IsGbEncoding(ChineseCapableEncoding())) {}
 
 // One GB2312 character in the output encoding, or "?" when it is unassigned.
 void PlainOutput::AppendPair(std::string& text, uint8_t lead, uint8_t trail) const {

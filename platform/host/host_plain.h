@@ -18,8 +18,6 @@ class PlainOutput {
 
   // Converts and writes bytes; a GB2312 character split between calls is joined.
   void Write(const uint8_t* bytes, size_t count);
-  // The encoding written (the locale's, or "UTF-8").
-  const std::string& Encoding() const { return encoding_; }
   // True when something was written and the last byte was not a line end.
   bool NeedsLineEnd() const { return written_ && last_ != '\n'; }
 
@@ -28,7 +26,6 @@ class PlainOutput {
   void AppendPair(std::string& text, uint8_t lead, uint8_t trail) const;
 
   int fd_;
-  std::string encoding_;
   bool gbBytes_ = false;  // the locale's encoding holds GB2312 bytes as they are
   bool pending_ = false;
   uint8_t lead_ = 0;
