@@ -35,10 +35,6 @@ TEST(Check, WarnsAboutWhatTheScreensShowOddlyButPasses) {
        qbtest::Build("printerName = \"T\"\nmodeName = \"CODEX\"\n[[item]]\nlabel = \"a\"\n"
                      "values = [ { displayName = \"v\\u001B[2J\" } ]\n"),
        "warning: offset 0x221: item 1 value 1 displayName: control byte 0x1B"},
-      {"Chinese character across the help line's wrap", "H.STA",
-       Model("T", "CODEX", "helpText = \"" + std::string(79, 'x') + "中文\"\n"),
-       "warning: offset 0x1C7: item 1 helpText: the Chinese character at bytes 80-81 is "
-       "split"},
   };
   for (const WarningCase& c : cases) {
     qbtest::TempDir dir;
@@ -53,11 +49,12 @@ TEST(Check, WarnsAboutWhatTheScreensShowOddlyButPasses) {
         << c.what << "\n"
         << r.out;
   }
-  // A help text whose Chinese characters pair up clear of byte 80 gives no warning.
+  // A Chinese character across the help line's wrap is shown whole on the
+  // second row, so it is no surprise.
   qbtest::TempDir dir;
-  qbtest::WriteAll(dir / "OK.STA",
-                   Model("T", "CODEX", "helpText = \"" + std::string(78, 'x') + "中文\"\n"));
-  EXPECT_EQ(Qbmodel(dir, "check " + (dir / "OK.STA")).out.find(": warning:"), std::string::npos);
+  qbtest::WriteAll(dir / "H.STA",
+                   Model("T", "CODEX", "helpText = \"" + std::string(79, 'x') + "中文\"\n"));
+  EXPECT_EQ(Qbmodel(dir, "check " + (dir / "H.STA")).out.find(": warning:"), std::string::npos);
 }
 
 TEST(Check, WarnsWhenTheFolderHoldsMorePrintersThanTheListShows) {
