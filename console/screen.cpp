@@ -140,12 +140,7 @@ bool CharacterCutByWrap(std::string_view text) {
 
 // Draws the flagged areas in their fixed order.
 void RedrawScreen(Program& p, uint8_t flags) {
-  if (flags & REDRAW_CLEAR_GRID) {
-    for (uint16_t row = kFirstGridRow; row <= kLastGridRow; ++row) {
-      MoveCursor(p.con(), 1, row);
-      WriteText(p.con(), "\x1b[K");
-    }
-  }
+  if (flags & REDRAW_CLEAR_GRID) EraseRows(p, kFirstGridRow, kLastGridRow);
   if (flags & REDRAW_HEADER) DrawHeader(p);
   if (flags & REDRAW_GRID) DrawItemGrid(p);
   if (flags & REDRAW_HELP_FRAME) DrawHelpFrame(p);
@@ -155,6 +150,21 @@ void RedrawScreen(Program& p, uint8_t flags) {
   } else if ((flags & REDRAW_GAP_LEGEND) && p.screen.mode->drawModeLegend != nullptr) {
     p.screen.mode->drawModeLegend(p);
   }
+}
+
+// Erases rows first to last, each from column 1 with ESC "[K".
+void EraseRows(Program& p, uint16_t first, uint16_t last) {
+  for (uint16_t row = first; row <= last; ++row) {
+    MoveCursor(p.con(), 1, row);
+    WriteText(p.con(), "\x1b[K");
+  }
+}
+
+// The screen a message stands on outside the settings screen: the header as
+// it stands, the help frame, and nothing else of the screen before it.
+void DrawMessageScreen(Program& p) {
+  EraseRows(p, kFirstRowBelowHeader, kLastScreenRow);
+  DrawHelpFrame(p);
 }
 
 // Title line, labels line, separator, then the printer, mode and interface names.
