@@ -161,6 +161,9 @@ for subcommand in build dump check stream show set send; do
   complete_words qbmodel "" | grep -qx "$subcommand" || fail "completion lacks $subcommand"
 done
 [ "$(complete_words qbmodel stream X.STA --h)" = --hex ] || fail "completion of stream --h"
+[ "$(complete_words qbmodel build --ch)" = --check ] || fail "completion of build --ch"
+(cd "$examples/sources" && complete_words qbmodel build --check qb2480c) | grep -qx qb2480c.toml \
+  || fail "completion of the source after build --check"
 [ "$(complete_words qbmodel send X.STE --program l)" = livedsk ] || fail "completion of --program"
 (cd "$examples" && complete_words qbmodel check QB6100) | grep -qx QB6100C.STE \
   || fail "completion of a model file name"
