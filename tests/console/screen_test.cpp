@@ -127,6 +127,12 @@ TEST(HelpLine, CharacterCutByTheWrapStartsRow21Whole) {
   const std::string cut = std::string(79, 'a') + G("中文后续");
   const std::string clear = std::string(78, 'a') + G("中文后续");
   const std::string oddHalf = std::string(79, 'a') + "\xB0" + "x";  // a lead byte alone
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string chinese = repeat(G("中"), 45);
   struct Case {
     std::string text, bytes, row20, row21;
   } cases[] = {
@@ -139,6 +145,11 @@ TEST(HelpLine, CharacterCutByTheWrapStartsRow21Whole) {
        std::string(77, 'a') + G("中") + kEsc + "[21;1H" + G("文后"), std::string(77, 'a') + "中 ",
        "文后" + std::string(76, ' ')},
       {oddHalf, oddHalf, std::string(79, 'a') + "\u2591", "x" + std::string(79, ' ')},
+      // The cut character followed by ASCII.
+      {std::string(79, 'a') + G("中") + "b", std::string(79, 'a') + kEsc + "[21;1H" + G("中") + "b",
+       std::string(79, 'a') + " ", "中b" + std::string(77, ' ')},
+      // A help text of Chinese characters alone pairs clear of column 80.
+      {chinese, chinese, repeat("中", 40), repeat("中", 5) + std::string(70, ' ')},
   };
   for (const Case& c : cases) {
     Rig r;

@@ -114,30 +114,32 @@ TEST(Check, NamesASourceOrTextInPlaceOfAModelFile) {
   const std::string source =
       "# a source\nprinterName = \"T\"\nmodeName = \"CODEX\"\n[[item]]\nlabel = \"a\"\n"
       "values = [ { displayName = \"值\" } ]\n";
-  qbtest::WriteText(dir / "t.toml", source);
-  qbtest::WriteText(dir / "broken.toml", source + "[[item]\n");  // TOML that does not parse
-  qbtest::WriteText(dir / "notes.txt", "printer notes\n");
   qbtest::WriteAll(dir / "M.STA", Model("T"));
   struct Case {
     const char* file;
-    std::string line;
+    std::string text;
+    bool source;
   } cases[] = {
-      {"t.toml", ": a model source, not a model file: build it with 'qbmodel build " +
-                     (dir / "t.toml") +
-                     " OUTPUT', or check it without writing with "
-                     "'qbmodel build --check " +
-                     (dir / "t.toml") + "'\n"},
-      {"broken.toml",
-       ": a text file, not a model file (model files are binary: a model "
-       "source is built into one with 'qbmodel build SOURCE OUTPUT')\n"},
-      {"notes.txt",
-       ": a text file, not a model file (model files are binary: a model "
-       "source is built into one with 'qbmodel build SOURCE OUTPUT')\n"},
+      {"t.toml", source, true},
+      {"raw.toml", "raw_hex = \"00 01\"\n", true},       // a whole file given as hex
+      {"broken.toml", source + "[[item]\n", false},      // TOML that does not parse
+      {"other.toml", "[server]\nport = 9100\n", false},  // TOML, but no key of a source
+      {"notes.txt", "printer notes\n", false},
   };
   for (const Case& c : cases) {
+    qbtest::WriteText(dir / c.file, c.text);
+    std::string line = c.source ? ": a model source, not a model file: build it with 'qbmodel "
+                                  "build " +
+                                      (dir / c.file) +
+                                      " OUTPUT', or check it without writing with 'qbmodel "
+                                      "build --check " +
+                                      (dir / c.file) + "'\n"
+                                : ": a text file, not a model file (model files are binary: a "
+                                  "model source is built into one with 'qbmodel build SOURCE "
+                                  "OUTPUT')\n";
     RunResult r = Qbmodel(dir, "check " + (dir / c.file) + " " + (dir / "M.STA"));
     EXPECT_EQ(r.status, 1) << c.file;
-    EXPECT_EQ(r.out, (dir / c.file) + c.line + (dir / "M.STA") +
+    EXPECT_EQ(r.out, (dir / c.file) + line + (dir / "M.STA") +
                          ": ok\n2 files checked: 1 ok, 0 breaking rules (0 problems), "
                          "0 unreadable, 1 text file; 0 warnings\n")
         << c.file;
