@@ -75,7 +75,8 @@ uint8_t RunNavigation(Program& p) {
     uint8_t r = EnterSettingsScreen(p);
     if (r == ModelFileError) {
       // A model that cannot be loaded never locks the user out: message 2,
-      // then the printer list.
+      // on a screen of its own, then the printer list.
+      DrawMessageScreen(p);
       ShowMessageAndWait(p, ModelFileError);
       p.main.NavLevel = 0;
       continue;

@@ -1,5 +1,6 @@
-// The adjustment-pattern print: finds the item's pattern record and sends
-// its bytes through the one send, with nothing before or after them.
+// The adjustment-pattern print: finds the item's pattern record (the first
+// that names it) and sends its bytes through the one send, with nothing before
+// or after them; a record whose bytes leave the file sends nothing.
 #include "bootdesk/adjustment_pattern.h"
 
 #include "console/dialogs.h"
@@ -16,7 +17,10 @@ uint16_t PrintAdjustmentPattern(Program& p) {
   Pos record = FindPatternRecord(v, item);
   if (record == kNone) return 0;
   if ((FlagsOf(v, item) & kPatternAllowed) == 0) return 0;
-  std::span<const uint8_t> bytes = PatternBytesOf(v, record);
+  // The item's record names pattern bytes outside the file: nothing to send.
+  bool inside = false;
+  std::span<const uint8_t> bytes = PatternBytesOf(v, record, &inside);
+  if (!inside) return 0;
   SendResult r =
       SendToTarget(p.output, p.platform.ports, [&](const PieceSink& sink) { sink(bytes); });
   // A target that failed, or a pattern that did not arrive whole, prints nothing.

@@ -9,7 +9,8 @@
 namespace qb {
 
 // 1 when the pattern was sent whole; 0 when nothing was sent (no record, the
-// item does not allow a pattern, or message 6 after a target that failed).
+// item does not allow a pattern, a record whose bytes leave the file, or
+// message 6 after a target that failed).
 uint16_t PrintAdjustmentPattern(Program& p);
 
 }  // namespace qb

@@ -10,6 +10,8 @@
 #include "console/terminal.h"
 #include "model/gb2312.h"
 #include "model/model_file.h"
+#include "platform/textmode/cell_pairing.h"
+#include "platform/textmode/text_screen.h"
 
 namespace qb {
 
@@ -119,16 +121,26 @@ void BlankSlot(Program& p, int slot) {
   WriteBlanks(p.con(), kBlankFillCells);
 }
 
+// True when bytes i and i + 1 of the text form a GB2312 character.
+bool PairAt(std::string_view text, size_t i) {
+  return i + 1 < text.size() && IsGbLead(static_cast<uint8_t>(text[i])) &&
+         IsGbTrail(static_cast<uint8_t>(text[i + 1]));
+}
+
+// True when the GB2312 characters of the text, paired left to right, put the
+// first byte of one on the last column of the first help row.
+bool CharacterCutByWrap(std::string_view text) {
+  constexpr size_t kLastColumn = kScreenColumns - 1;
+  size_t i = 0;
+  while (i < kLastColumn) i += PairAt(text, i) ? 2 : 1;
+  return i == kLastColumn && PairAt(text, i);
+}
+
 }  // namespace
 
 // Draws the flagged areas in their fixed order.
 void RedrawScreen(Program& p, uint8_t flags) {
-  if (flags & REDRAW_CLEAR_GRID) {
-    for (uint16_t row = kFirstGridRow; row <= kLastGridRow; ++row) {
-      MoveCursor(p.con(), 1, row);
-      WriteText(p.con(), "\x1b[K");
-    }
-  }
+  if (flags & REDRAW_CLEAR_GRID) EraseRows(p, kFirstGridRow, kLastGridRow);
   if (flags & REDRAW_HEADER) DrawHeader(p);
   if (flags & REDRAW_GRID) DrawItemGrid(p);
   if (flags & REDRAW_HELP_FRAME) DrawHelpFrame(p);
@@ -138,6 +150,21 @@ void RedrawScreen(Program& p, uint8_t flags) {
   } else if ((flags & REDRAW_GAP_LEGEND) && p.screen.mode->drawModeLegend != nullptr) {
     p.screen.mode->drawModeLegend(p);
   }
+}
+
+// Erases rows first to last, each from column 1 with ESC "[K".
+void EraseRows(Program& p, uint16_t first, uint16_t last) {
+  for (uint16_t row = first; row <= last; ++row) {
+    MoveCursor(p.con(), 1, row);
+    WriteText(p.con(), "\x1b[K");
+  }
+}
+
+// The screen a message stands on outside the settings screen: the header as
+// it stands, the help frame, and nothing else of the screen before it.
+void DrawMessageScreen(Program& p) {
+  EraseRows(p, kFirstRowBelowHeader, kLastScreenRow);
+  DrawHelpFrame(p);
 }
 
 // Title line, labels line, separator, then the printer, mode and interface names.
@@ -213,7 +240,9 @@ void DrawHelpFrame(Program& p) {
   WriteText(con, kWhite);
 }
 
-// Erases rows 20 and 21 and writes the text, or the current item's help.
+// Erases rows 20 and 21 and writes the text, or the current item's help. A
+// character that the wrap would cut in two starts row 21 whole instead, the
+// rest following it; column 80 of row 20 stays blank.
 void ShowHelpLine(Program& p, const char* text) {
   ConsoleServices& con = p.con();
   WriteText(con, "\x1b[20;1H\x1b[K\x1b[21;1H\x1b[K");
@@ -225,7 +254,13 @@ void ShowHelpLine(Program& p, const char* text) {
     if (item != kNone) shown = HelpTextOf(p.image(), item);
   }
   WriteText(con, "\x1b[20;1H");
-  WriteText(con, shown);
+  if (!CharacterCutByWrap(shown)) {
+    WriteText(con, shown);
+    return;
+  }
+  WriteText(con, shown.substr(0, kScreenColumns - 1));
+  WriteText(con, "\x1b[21;1H");
+  WriteText(con, shown.substr(kScreenColumns - 1));
 }
 
 // ItemAt of the GridCursor's item index; also kept in CurrentItem.

@@ -110,10 +110,7 @@ uint8_t RunSelection(Program& p, bool firstPass) {
 // Clears rows 4-24 and draws the title, the frame, the rule and the legend.
 void DrawSelectionFrame(Program& p, uint8_t level) {
   ConsoleServices& con = p.con();
-  for (uint16_t row = 4; row <= 24; ++row) {
-    MoveCursor(con, 1, row);
-    WriteText(con, "\x1b[K");
-  }
+  EraseRows(p, kFirstRowBelowHeader, kLastScreenRow);
   WriteText(con, "\x1b[4;2H");
   WriteText(con, Gb(level == 0 ? "选择您需要设置的打印机" : "选择打印机模式。"));
   WriteText(con, "\x1b[5;1H");

@@ -86,9 +86,6 @@ Pos FindPatternRecord(const ImageView& v, Pos item) {
     if (v.U8(p) != 'C') continue;
     if (v.Text(p, kNameFieldSize) != kTag) continue;
     if (v.Text(p + kPatternItemNameOff, kNameFieldSize) != name) continue;
-    bool inside = false;
-    PatternBytesOf(v, static_cast<Pos>(p), &inside);
-    if (!inside) continue;  // pattern bytes outside the file: not a record
     return static_cast<Pos>(p);
   }
   return kNone;

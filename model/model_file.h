@@ -159,8 +159,9 @@ inline uint8_t CountLastItemIndex(const ImageView& v) {
 }
 // Sets every stored item's currentIndex to its defaultIndex.
 void ResetToDefaults(ImageView& v);
-// Offset of the first CBPatternRecord naming the item, or kNone. A record whose
-// fields or pattern bytes would reach past the image counts as none.
+// Offset of the first CBPatternRecord naming the item, or kNone. A tag whose
+// 40-byte record would reach past the image counts as none; a record whose
+// pattern bytes do is still the item's record (PatternBytesOf tells).
 Pos FindPatternRecord(const ImageView& v, Pos item);
 // The pattern bytes of a record (low 16 bits of dataOffset and dataLength).
 // Empty, with *inside false when given, when they would lie outside the image.

@@ -1,5 +1,6 @@
-# Installs the manual pages, bash completion, sample models, example port table
-# and docs beside the binaries, and configures CPack to make a Debian package.
+# Installs the manual pages, bash completion, sample models, example port table,
+# docs, copyright file and changelog beside the binaries, and configures CPack
+# to make a Debian package.
 include(GNUInstallDirs)
 
 set(QB_PKG_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -32,6 +33,20 @@ install(FILES ${QB_EXAMPLE_MODELS} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillarb
 file(GLOB QB_EXAMPLE_SOURCES ${CMAKE_SOURCE_DIR}/examples/*.toml ${CMAKE_SOURCE_DIR}/examples/*.prn)
 install(FILES ${QB_EXAMPLE_SOURCES} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillarbridge/examples/sources)
 
+# The machine-readable copyright file and the changelog in Debian's native
+# form, compressed without a time stamp so that builds give the same bytes.
+set(QB_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(
+  OUTPUT ${QB_CHANGELOG}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND ${CMAKE_COMMAND} -E copy ${QB_PKG_DIR}/changelog ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMAND gzip -9 -n -f ${CMAKE_BINARY_DIR}/packaging/changelog
+  DEPENDS ${QB_PKG_DIR}/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${QB_CHANGELOG})
+install(FILES ${QB_CHANGELOG} ${QB_PKG_DIR}/copyright DESTINATION ${QB_DOC_DIR})
+
 # Docs and the example port table (copy it to ~/.config/quillarbridge/ports
 # or /etc/quillarbridge/ports).
 file(GLOB QB_DOCS ${CMAKE_SOURCE_DIR}/docs/*.md)
@@ -56,6 +71,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcups is opened at run time for CUPS queues, so shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 2.2)")
+# The qbmodel completion needs bash-completion's helpers to be loaded.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -10,8 +10,8 @@
 #include "console/dialogs.h"
 #include "console/terminal.h"
 #include "model/catalogue.h"
-#include "tests/support/screens_fixture.h"
 #include "tests/support/rules_of.h"
+#include "tests/support/screens_fixture.h"
 
 using namespace qb;
 using qbs::G;
@@ -348,5 +348,50 @@ TEST(MainProgram, ModelThatCannotLoadLeadsToThePrinterList) {
     if (*c.recorded == 0) {
       EXPECT_EQ(def, "");
     }
+  }
+}
+
+// Message 2 after a model that cannot load stands on a screen of its own: the
+// header as it stands, the help frame and the message, and nothing left of
+// the screen before it (the selection frame, its rule and legend).
+TEST(MainProgram, ModelThatCannotLoadShowsMessage2OnAClearScreen) {
+  struct Case {
+    const char* what;
+    bool remembered;
+    std::initializer_list<uint16_t> keys;
+    const char* printer;  // the header's names, at columns 38 and 58
+    const char* mode;
+  } cases[] = {
+      {"remembered model refused", true, {}, "  ", "     "},
+      {"refused choice at the selection screen",
+       false,
+       {key::Right, key::Right, key::Enter, key::Enter},
+       "PZ",
+       "CODEX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    BootFolder(r);
+    qbs::Model bad = qbs::Chain(3);
+    bad.printer = "PZ";
+    std::vector<uint8_t> image = bad.Build();
+    image.resize(image.size() - 8);  // the last item's values are cut off
+    r.dir.Write("BAD.STA", image);
+    if (c.remembered) r.dir.Write("BOOTDESK.DEF", Selection("BAD.STA"));
+    r.con.PushKeys(c.keys);
+    RunUntilKeysOut(r);  // ends waiting for the key after message 2
+    auto padded = [](const std::string& row) { return row + std::string(80 - row.size(), ' '); };
+    for (int row = 4; row <= 25; ++row) {
+      std::string expected(80, ' ');
+      if (row == 18 || row == 22) expected = std::string(80, '\xCD');
+      if (row == 19) expected = padded(G("帮助") + " :");
+      if (row == 20) expected = padded(MessageText(r.p.rules, 2));
+      EXPECT_EQ(r.con.Screen().RowBytes(row), expected) << "row " << row;
+    }
+    EXPECT_EQ(r.Row(1), std::string(33, ' ') + "打印机启动工具");
+    EXPECT_EQ(r.Cells(2, 38, 2), c.printer);
+    EXPECT_EQ(r.Cells(2, 58, 5), c.mode);
+    EXPECT_EQ(r.con.Screen().RowBytes(3), std::string(80, '\xCD'));
   }
 }

@@ -202,6 +202,34 @@ TEST(GapMode, PatternPrintResults) {
   }
 }
 
+// The first record naming the item is its record: when its pattern bytes
+// leave the file, F5 sends nothing and shows nothing (result 0), even with a
+// good later record for the same item; when they fit, that first one is sent.
+TEST(GapMode, FirstRecordOfTheItemDecides) {
+  for (bool pastTheEnd : {true, false}) {
+    SCOPED_TRACE(pastTheEnd);
+    Rig r;
+    qbtest::ImageModel m = GapModel();
+    m.patterns = {{"Bidir", "FIRST"}, {"Feed", "FEED"}, {"Bidir", "LATER"}};
+    qbtest::Built b = qbtest::BuildModelImage(m);
+    if (pastTheEnd) {
+      // dataLength of the first record: one byte more than the file holds after it.
+      uint32_t length = static_cast<uint32_t>(b.image.size() - b.pattern[0] - 40 + 1);
+      b.Put16(b.pattern[0] + 36, static_cast<uint16_t>(length));
+    }
+    Enter(r, b.image);
+    r.con.TakeOutput();
+    EXPECT_EQ(PrintAdjustmentPattern(r.p), pastTheEnd ? 0 : 1);
+    EXPECT_EQ(r.ports.BytesOf(0), pastTheEnd ? "" : "FIRST");
+    if (pastTheEnd) {
+      EXPECT_EQ(r.con.Output(), "");
+      Keys(r, {key::F5});
+      EXPECT_EQ(r.p.main.PatternPrinted, 0);
+      EXPECT_EQ(r.ports.BytesOf(0), "");
+    }
+  }
+}
+
 // A busy printer and a pattern that did not arrive whole both give message 6,
 // result 0, and leave F2 and F10 available.
 TEST(GapMode, FailedTargetsShowMessage6) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "console/legend.h"
+#include "platform/textmode/cell_glyph.h"
+#include "platform/textmode/utf8.h"
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
@@ -23,6 +25,17 @@ std::string At(int column, int row) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "\x1b[%02d;%02dH", row, column);
   return buf;
+}
+
+// Row r as the display paints it (UTF-8), a character whose halves were
+// split by the wrap shown as the blanks the display paints for it.
+std::string Painted(const Rig& r, int row) {
+  std::string s;
+  for (int x = 0; x < 80; ++x) {
+    CellGlyph g = GlyphAt(r.con.Screen(), x, row - 1);
+    if (g.width != 0) AppendUtf8(s, g.code);
+  }
+  return s;
 }
 
 }  // namespace
@@ -105,6 +118,48 @@ TEST(HelpLine, WrapsIntoRow21AndErasesBefore) {
   ShowHelpLine(r.p, "short");
   EXPECT_EQ(r.Row(20), "short");
   EXPECT_EQ(r.Row(21), "");
+}
+
+// A character whose first byte would fall on column 80 starts row 21 whole,
+// the rest following it, and column 80 stays blank; a text whose characters
+// pair clear of column 80 is written as it is, with no move.
+TEST(HelpLine, CharacterCutByTheWrapStartsRow21Whole) {
+  const std::string cut = std::string(79, 'a') + G("中文后续");
+  const std::string clear = std::string(78, 'a') + G("中文后续");
+  const std::string oddHalf = std::string(79, 'a') + "\xB0" + "x";  // a lead byte alone
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string chinese = repeat(G("中"), 45);
+  struct Case {
+    std::string text, bytes, row20, row21;
+  } cases[] = {
+      {cut, cut.substr(0, 79) + kEsc + "[21;1H" + cut.substr(79), std::string(79, 'a') + " ",
+       "中文后续" + std::string(72, ' ')},
+      {clear, clear, std::string(78, 'a') + "中", "文后续" + std::string(74, ' ')},
+      // Pairs counted from the start: 77 ASCII bytes and a character end on
+      // column 79, so the next character starts on column 80.
+      {std::string(77, 'a') + G("中文后"),
+       std::string(77, 'a') + G("中") + kEsc + "[21;1H" + G("文后"), std::string(77, 'a') + "中 ",
+       "文后" + std::string(76, ' ')},
+      {oddHalf, oddHalf, std::string(79, 'a') + "\u2591", "x" + std::string(79, ' ')},
+      // The cut character followed by ASCII.
+      {std::string(79, 'a') + G("中") + "b", std::string(79, 'a') + kEsc + "[21;1H" + G("中") + "b",
+       std::string(79, 'a') + " ", "中b" + std::string(77, ' ')},
+      // A help text of Chinese characters alone pairs clear of column 80.
+      {chinese, chinese, repeat("中", 40), repeat("中", 5) + std::string(70, ' ')},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    ShowHelpLine(r.p, c.text.c_str());
+    EXPECT_EQ(r.con.Output(), kEsc + "[20;1H" + kEsc + "[K" + kEsc + "[21;1H" + kEsc + "[K" + kEsc +
+                                  "[20;1H" + c.bytes);
+    EXPECT_EQ(Painted(r, 20), c.row20);
+    EXPECT_EQ(Painted(r, 21), c.row21);
+    EXPECT_EQ(Painted(r, 22), std::string(80, ' '));
+  }
 }
 
 // No text: the help of the item under the GridCursor, looked up along the chain.

@@ -53,7 +53,7 @@ void WalkStored(const ImageView& v, bool escape) {
     bool inside = false;
     Pos record = FindPatternRecord(v, item);
     std::span<const uint8_t> pattern = PatternBytesOf(v, record, &inside);
-    Require(record == kNone || inside);
+    Require(inside || pattern.empty());
     Touch(pattern);
     item = NextStoredItem(v, item);
   }

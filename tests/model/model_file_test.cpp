@@ -174,11 +174,11 @@ TEST(PatternScan, DataAndTagsAtTheEndOfTheImage) {
   EXPECT_EQ(AsString(PatternBytesOf(b.View(), first, &inside)), "AAAA");
   EXPECT_TRUE(inside);
 
-  // Data reaching past the image: no bytes, and the scan goes on to the next record.
+  // Data reaching past the image: no bytes, and the first record is still the item's.
   FxModel::Put32(b.image, first + 36, 0xFFFF);
   EXPECT_TRUE(PatternBytesOf(b.View(), first, &inside).empty());
   EXPECT_FALSE(inside);
-  EXPECT_EQ(FindPatternRecord(b.View(), b.item[2]), b.pattern[1]);
+  EXPECT_EQ(FindPatternRecord(b.View(), b.item[2]), first);
 
   // A zero-length pattern is a record with no bytes.
   FxModel::Put32(b.image, first + 36, 0);

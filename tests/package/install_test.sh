@@ -4,12 +4,14 @@
 # root, and checks the installed files: --version and --help of each binary,
 # livedsk on the installed samples in tmux from its title to its settings
 # grid, quit with F2 and y, and back to the shell prompt, the sample sources, the example port table, the manual pages
-# (rendered without warnings) and the qbmodel completion.
+# (rendered without warnings) and the qbmodel completion; lintian must find no
+# error and no warning in the package, whose copyright file and changelog are
+# Debian's own forms.
 # Usage: install_test.sh BUILD_DIR. Exits 77 (skipped) when a tool is missing.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
-for tool in cpack dpkg-deb dpkg-shlibdeps tmux man groff; do
+for tool in cpack dpkg-deb dpkg-shlibdeps tmux man groff lintian; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -61,6 +63,25 @@ outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./$' | grep -v '^\.
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libncursesw6* ]] || fail "Depends lacks libncursesw6: $depends"
 [[ $depends == *-dev* ]] && fail "Depends names a development package: $depends"
+[ "$(dpkg-deb -f "$deb" Suggests)" = bash-completion ] \
+  || fail "Suggests is not bash-completion: $(dpkg-deb -f "$deb" Suggests)"
+
+# ---- Copyright, changelog and lintian ----
+doc="$usr/share/doc/quillarbridge"
+head -n 1 "$doc/copyright" 2>/dev/null \
+  | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "the copyright file is not in the machine-readable format 1.0"
+grep -qx 'Copyright: [0-9-]* The Quillarbridge developers' "$doc/copyright" 2>/dev/null \
+  || fail "the copyright file does not name The Quillarbridge developers"
+version=$(dpkg-deb -f "$deb" Version)
+gzip -t "$doc/changelog.gz" 2>/dev/null || fail "changelog.gz is not a gzip file"
+first=$(gzip -dc "$doc/changelog.gz" 2>/dev/null | head -n 1 || true)
+[ "$first" = "quillarbridge ($version) unstable; urgency=medium" ] \
+  || fail "the changelog's latest entry is not $version: $first"
+# lintian warns when run as root; its own findings go to standard output.
+if ! lintian --fail-on error,warning "$deb" >"$tmp/lintian.txt" 2>"$tmp/lintian.err"; then
+  fail "lintian: $(cat "$tmp/lintian.txt" "$tmp/lintian.err")"
+fi
 
 # ---- Command line ----
 for program in bootdesk livedsk qbmodel; do
@@ -140,6 +161,9 @@ for subcommand in build dump check stream show set send; do
   complete_words qbmodel "" | grep -qx "$subcommand" || fail "completion lacks $subcommand"
 done
 [ "$(complete_words qbmodel stream X.STA --h)" = --hex ] || fail "completion of stream --h"
+[ "$(complete_words qbmodel build --ch)" = --check ] || fail "completion of build --ch"
+(cd "$examples/sources" && complete_words qbmodel build --check qb2480c) | grep -qx qb2480c.toml \
+  || fail "completion of the source after build --check"
 [ "$(complete_words qbmodel send X.STE --program l)" = livedsk ] || fail "completion of --program"
 (cd "$examples" && complete_words qbmodel check QB6100) | grep -qx QB6100C.STE \
   || fail "completion of a model file name"

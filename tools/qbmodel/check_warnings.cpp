@@ -1,6 +1,6 @@
 // The screen warnings of check: names the selection screen never lists or
-// drops, texts with control bytes, a Chinese character cut by the help line's
-// wrap, and a mode name that runs into the header's next label.
+// drops, texts with control bytes, and a mode name that runs into the
+// header's next label.
 #include "tools/qbmodel/check_warnings.h"
 
 #include <cstdio>
@@ -14,7 +14,6 @@
 #include "model/image_view.h"
 #include "model/model_file.h"
 #include "platform/host/host_files.h"
-#include "platform/textmode/cell_pairing.h"
 
 namespace qb::tool {
 
@@ -22,8 +21,6 @@ namespace {
 
 // Room the header gives the mode name before its next label.
 constexpr size_t kModeNameRoom = 11;
-// Width of the help line; a longer help text wraps onto the next row here.
-constexpr size_t kHelpLineWidth = 80;
 // Names the selection screen lists at most.
 constexpr size_t kListedNames = 10;
 
@@ -49,19 +46,6 @@ void CheckControlBytes(std::vector<Warning>& out, uint32_t offset, std::string_v
   }
 }
 
-// Byte index of the GB2312 character cut by the wrap after kHelpLineWidth
-// bytes, or npos: characters pair left to right, and one whose lead byte is
-// the last of the first row loses its glyph.
-size_t SplitCharacterAt(std::string_view text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    uint8_t lead = static_cast<uint8_t>(text[i]), trail = static_cast<uint8_t>(text[i + 1]);
-    if (!IsGbLead(lead) || !IsGbTrail(trail)) continue;
-    if (i == kHelpLineWidth - 1) return i;
-    ++i;
-  }
-  return std::string_view::npos;
-}
-
 // "item 3 '纸张'" (or "item 3" when it has no name) for messages.
 std::string ItemLabel(const ImageView& v, Pos item, size_t n) {
   std::string label = "item " + std::to_string(n);
@@ -77,11 +61,6 @@ void CheckItemTexts(std::vector<Warning>& out, const ImageView& v) {
     CheckControlBytes(out, item + kItemNameOff, ItemNameOf(v, item), label + " displayName");
     std::string_view help = HelpTextOf(v, item);
     CheckControlBytes(out, item + kItemHelpOff, help, label + " helpText");
-    size_t split = SplitCharacterAt(help);
-    if (split != std::string_view::npos)
-      out.push_back({true, static_cast<uint32_t>(item + kItemHelpOff + split),
-                     label + " helpText: the Chinese character at bytes 80-81 is split by the "
-                             "wrap onto the second help row and is lost"});
     for (uint16_t k = 0; k < ValueCountOf(v, item); ++k) {
       Pos value = ValueAt(v, item, k);
       CheckControlBytes(out, value + kValueNameOff, ValueNameOf(v, value),

@@ -35,13 +35,32 @@ bool ReportRules(const std::string& path, std::vector<uint8_t>& image, ProgramKi
   return false;
 }
 
+// build --check: the rules of the image built from the source, nothing written.
+int ReportCheck(const std::string& sourcePath, std::vector<uint8_t>& image, ProgramKind kind) {
+  std::vector<ModelProblem> problems;
+  ImageView view(image.data(), image.size());
+  if (!ValidateModelImage(view, kind, &problems)) {
+    for (const ModelProblem& p : problems)
+      std::fprintf(stderr, "qbmodel: %s: the built file at offset 0x%X: %s\n", sourcePath.c_str(),
+                   p.offset, p.what.c_str());
+    std::fprintf(stderr, "qbmodel: %s: builds a file that breaks the rules above\n",
+                 sourcePath.c_str());
+    return kFailed;
+  }
+  std::printf("%s: ok (builds a %s model file of %zu bytes; nothing written)\n", sourcePath.c_str(),
+              ProgramName(kind), image.size());
+  return std::fflush(stdout) == 0 ? kOk : kFailed;
+}
+
 }  // namespace
 
 // Source to model file; every problem found is printed. A file that breaks a
 // rule is written only with --force (sources dumped from odd files need it to
-// build back to the same bytes).
+// build back to the same bytes). With --check the source is built and checked, and nothing is
+// written.
 int BuildCommand(const Args& a) {
-  const std::string &sourcePath = a.files[0], &outPath = a.files[1];
+  const std::string& sourcePath = a.files[0];
+  const std::string outPath = a.checkOnly ? std::string() : a.files[1];
   std::vector<uint8_t> text, image;
   if (!ReadFile(sourcePath, text)) return kFailed;
   std::vector<std::string> errors;
@@ -57,6 +76,7 @@ int BuildCommand(const Args& a) {
                  ProgramName(*a.program));
     return kFailed;
   }
+  if (a.checkOnly) return ReportCheck(sourcePath, image, builtFor);
   if (!ReportRules(outPath, image, builtFor, a.force) && !a.force) return kFailed;
   if (KindFor(a, outPath) != builtFor)
     std::fprintf(stderr,

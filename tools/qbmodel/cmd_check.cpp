@@ -1,5 +1,7 @@
 // qbmodel check: every rule each file breaks, with its byte offset, warnings
-// about what will surprise on screen, and a summary line.
+// about what will surprise on screen, and a summary line. A source or other
+// text file given in place of a model file is named as such, with the command
+// that builds or checks a source.
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -8,6 +10,7 @@
 #include "model/validate.h"
 #include "tools/qbmodel/check_warnings.h"
 #include "tools/qbmodel/commands.h"
+#include "tools/qbmodel/compile.h"
 
 namespace qb::tool {
 
@@ -50,11 +53,34 @@ void PrintWarnings(const std::string& path, const std::vector<Warning>& warnings
   }
 }
 
+// True for bytes that read as text: no NUL and no control byte besides tab,
+// line feed and carriage return. A model file always holds NUL bytes.
+bool IsText(const std::vector<uint8_t>& bytes) {
+  for (uint8_t b : bytes)
+    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) return false;
+  return !bytes.empty();
+}
+
+// Says what a text file given in place of a model file is, and what to run.
+void PrintNotAModel(const std::string& path, const std::vector<uint8_t>& text) {
+  std::string_view view(reinterpret_cast<const char*>(text.data()), text.size());
+  if (IsModelSourceText(view))
+    std::printf(
+        "%s: a model source, not a model file: build it with 'qbmodel build %s OUTPUT', "
+        "or check it without writing with 'qbmodel build --check %s'\n",
+        path.c_str(), path.c_str(), path.c_str());
+  else
+    std::printf(
+        "%s: a text file, not a model file (model files are binary: a model source is built "
+        "into one with 'qbmodel build SOURCE OUTPUT')\n",
+        path.c_str());
+}
+
 }  // namespace
 
 // "FILE: ok" or the broken rules of each file; warnings never fail a check.
 int CheckCommand(const Args& a) {
-  size_t ok = 0, broken = 0, unreadable = 0, problemCount = 0, warningCount = 0;
+  size_t ok = 0, broken = 0, unreadable = 0, text = 0, problemCount = 0, warningCount = 0;
   for (const std::string& path : a.files) {
     std::vector<uint8_t> image;
     if (!ReadFile(path, image)) {
@@ -63,7 +89,13 @@ int CheckCommand(const Args& a) {
     }
     std::vector<ModelProblem> problems;
     ImageView view(image.data(), image.size());
-    if (!ValidateModelImage(view, KindFor(a, path), &problems)) {
+    bool valid = ValidateModelImage(view, KindFor(a, path), &problems);
+    if (!valid && IsText(image)) {
+      ++text;
+      PrintNotAModel(path, image);
+      continue;
+    }
+    if (!valid) {
       ++broken;
       problemCount += problems.empty() ? 1 : problems.size();
       PrintProblems(path, problems);
@@ -76,13 +108,13 @@ int CheckCommand(const Args& a) {
     PrintWarnings(path, warnings);
     std::printf("%s: ok\n", path.c_str());
   }
-  std::printf(
-      "%zu file%s checked: %zu ok, %zu breaking rules (%zu problem%s), %zu unreadable; "
-      "%zu warning%s\n",
-      a.files.size(), a.files.size() == 1 ? "" : "s", ok, broken, problemCount,
-      problemCount == 1 ? "" : "s", unreadable, warningCount, warningCount == 1 ? "" : "s");
+  std::printf("%zu file%s checked: %zu ok, %zu breaking rules (%zu problem%s), %zu unreadable",
+              a.files.size(), a.files.size() == 1 ? "" : "s", ok, broken, problemCount,
+              problemCount == 1 ? "" : "s", unreadable);
+  if (text != 0) std::printf(", %zu text file%s", text, text == 1 ? "" : "s");
+  std::printf("; %zu warning%s\n", warningCount, warningCount == 1 ? "" : "s");
   std::fflush(stdout);
-  return broken + unreadable == 0 ? kOk : kFailed;
+  return broken + unreadable + text == 0 ? kOk : kFailed;
 }
 
 }  // namespace qb::tool

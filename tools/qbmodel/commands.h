@@ -22,6 +22,7 @@ struct Args {
   bool hex = false;                    // stream --hex
   std::string outFile;                 // stream -o FILE
   bool force = false;                  // build --force
+  bool checkOnly = false;              // build --check: compile and check, write nothing
   bool all = false;                    // show --all
   bool defaults = false;               // set --defaults
   std::vector<std::string> ports;      // send --port PORT (repeatable)

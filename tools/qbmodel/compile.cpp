@@ -487,7 +487,29 @@ bool CompileRaw(Compiler& c, const toml::table& t, Bytes& image) {
   return false;
 }
 
+// The keys a source may hold at its top level (besides raw_hex, alone).
+const std::initializer_list<std::string_view> kTopLevelKeys = {
+    "printerName", "printerName_hex", "printerName_raw",
+    "modeName",    "modeName_hex",    "modeName_raw",
+    "program",     "reserved",        "itemCount",
+    "prologue",    "prologue_hex",    "prologue_raw",
+    "epilogue",    "epilogue_hex",    "epilogue_raw",
+    "groupNames",  "groupNames_raw",  "item",
+    "trailer"};
+
 }  // namespace
+
+// A source the compiler reads: characters it accepts, TOML that parses, and a
+// top-level key of a model source.
+bool IsModelSourceText(std::string_view text) {
+  if (!CheckSourceCharacters(text, nullptr)) return false;
+  toml::parse_result parsed = toml::parse(text.substr(ByteOrderMarkLength(text)));
+  if (!parsed) return false;
+  if (parsed.table().contains("raw_hex")) return true;
+  for (std::string_view key : kTopLevelKeys)
+    if (parsed.table().contains(key)) return true;
+  return false;
+}
 
 // Parses the TOML, then builds header, items and trailer.
 bool CompileModelSource(std::string_view text, const std::string& sourcePath, ProgramKind kind,
@@ -515,12 +537,7 @@ bool CompileModelSource(std::string_view text, const std::string& sourcePath, Pr
   if (t.contains("raw_hex")) return CompileRaw(c, t, image);
   if (!ReadProgram(c, t)) return false;
   if (builtFor) *builtFor = c.kind;
-  CheckKeys(t,
-            {"printerName", "printerName_hex", "printerName_raw", "modeName", "modeName_hex",
-             "modeName_raw", "program", "reserved", "itemCount", "prologue", "prologue_hex",
-             "prologue_raw", "epilogue", "epilogue_hex", "epilogue_raw", "groupNames",
-             "groupNames_raw", "item", "trailer"},
-            c.d, "");
+  CheckKeys(t, kTopLevelKeys, c.d, "");
   bool ok = CompileHeader(c, t, image);
   ok = CompileGroups(c, t, image) && ok;
   ok = CompileBody(c, t, image) && ok;

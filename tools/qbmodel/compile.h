@@ -19,4 +19,9 @@ bool CompileModelSource(std::string_view text, const std::string& sourcePath, Pr
                         std::vector<uint8_t>& image, std::vector<std::string>& errors,
                         ProgramKind* builtFor = nullptr);
 
+// True when the text is a model source as the compiler reads it (whether or
+// not it then builds): accepted characters, TOML that parses, and at least
+// one of the keys a source holds at its top level.
+bool IsModelSourceText(std::string_view text);
+
 }  // namespace qb

@@ -11,6 +11,7 @@ namespace {
 
 const char kUsageText[] =
     "usage: qbmodel build SOURCE.toml OUTPUT [--force] [--program bootdesk|livedsk]\n"
+    "       qbmodel build --check SOURCE.toml [--program bootdesk|livedsk]\n"
     "       qbmodel dump FILE [--program bootdesk|livedsk]\n"
     "       qbmodel check FILE... [--program bootdesk|livedsk]\n"
     "       qbmodel stream FILE [--hex | -o OUT] [--program bootdesk|livedsk]\n"
@@ -24,11 +25,14 @@ const char kHelpText[] =
     "Commands:\n"
     "  build   compile a source into a model file. A file that breaks a rule of the\n"
     "          format is not written (status 1, every problem listed) unless --force.\n"
+    "          --check builds the source and checks the result, writing nothing:\n"
+    "          status 0 when it would be written without --force.\n"
     "  dump    print a source that builds back to exactly the same bytes.\n"
     "  check   list every broken rule with its byte offset (5 of a kind, then a count),\n"
     "          warn about what will surprise on screen (names never or not listed,\n"
-    "          control bytes, a Chinese character cut at the help line's wrap, a mode\n"
-    "          name over 11 bytes), and end with a one-line summary.\n"
+    "          control bytes, a mode name over 11 bytes), and end with a one-line\n"
+    "          summary. A model source or other text file is named as such, with\n"
+    "          the command to use.\n"
     "  stream  the bytes a send writes. Raw bytes never go to a terminal: use --hex\n"
     "          (hex pairs, 16 to a line), -o OUT, or a redirection.\n"
     "  show    the settings along the current chain, one per line: the item's name,\n"
@@ -89,6 +93,8 @@ bool ParseArgs(int argc, char** argv, qb::tool::Args& a, std::string& problem) {
       a.hex = true;
     } else if (arg == "--force") {
       a.force = true;
+    } else if (arg == "--check") {
+      a.checkOnly = true;
     } else if (arg == "--all") {
       a.all = true;
     } else if (arg == "--defaults") {
@@ -119,6 +125,8 @@ const char* MisplacedOption(const std::string& cmd, const qb::tool::Args& a) {
   if ((a.hex || !a.outFile.empty()) && cmd != "stream") return "--hex and -o belong to stream";
   if (a.hex && !a.outFile.empty()) return "stream takes --hex or -o, not both";
   if (a.force && cmd != "build") return "--force belongs to build";
+  if (a.checkOnly && cmd != "build") return "--check belongs to build";
+  if (a.checkOnly && a.force) return "build takes --check or --force, not both";
   if (a.all && cmd != "show") return "--all belongs to show";
   if (a.defaults && cmd != "set") return "--defaults belongs to set";
   if (!a.ports.empty() && cmd != "send") return "--port belongs to send";
@@ -145,6 +153,8 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, a, problem)) return Usage(problem.c_str());
   if (const char* misplaced = MisplacedOption(cmd, a)) return Usage(misplaced);
   size_t n = a.files.size();
+  if (cmd == "build" && a.checkOnly)
+    return n == 1 ? qb::tool::BuildCommand(a) : Usage("build --check takes one SOURCE");
   if (cmd == "build")
     return n == 2 ? qb::tool::BuildCommand(a) : Usage("build takes SOURCE and OUTPUT");
   if (cmd == "dump") return n == 1 ? qb::tool::DumpCommand(a) : Usage("dump takes one FILE");

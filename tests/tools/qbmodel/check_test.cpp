@@ -1,5 +1,6 @@
 // qbmodel check: warnings about what will surprise on screen (they never fail
-// the check), problems of one kind capped, and the summary line.
+// the check), problems of one kind capped, the summary line, a source or text
+// file named as such; and build --check, which writes nothing.
 #include "model/model_file.h"
 #include "qbmodel_fixture.h"
 
@@ -34,10 +35,6 @@ TEST(Check, WarnsAboutWhatTheScreensShowOddlyButPasses) {
        qbtest::Build("printerName = \"T\"\nmodeName = \"CODEX\"\n[[item]]\nlabel = \"a\"\n"
                      "values = [ { displayName = \"v\\u001B[2J\" } ]\n"),
        "warning: offset 0x221: item 1 value 1 displayName: control byte 0x1B"},
-      {"Chinese character across the help line's wrap", "H.STA",
-       Model("T", "CODEX", "helpText = \"" + std::string(79, 'x') + "中文\"\n"),
-       "warning: offset 0x1C7: item 1 helpText: the Chinese character at bytes 80-81 is "
-       "split"},
   };
   for (const WarningCase& c : cases) {
     qbtest::TempDir dir;
@@ -52,11 +49,12 @@ TEST(Check, WarnsAboutWhatTheScreensShowOddlyButPasses) {
         << c.what << "\n"
         << r.out;
   }
-  // A help text whose Chinese characters pair up clear of byte 80 gives no warning.
+  // A Chinese character across the help line's wrap is shown whole on the
+  // second row, so it is no surprise.
   qbtest::TempDir dir;
-  qbtest::WriteAll(dir / "OK.STA",
-                   Model("T", "CODEX", "helpText = \"" + std::string(78, 'x') + "中文\"\n"));
-  EXPECT_EQ(Qbmodel(dir, "check " + (dir / "OK.STA")).out.find(": warning:"), std::string::npos);
+  qbtest::WriteAll(dir / "H.STA",
+                   Model("T", "CODEX", "helpText = \"" + std::string(79, 'x') + "中文\"\n"));
+  EXPECT_EQ(Qbmodel(dir, "check " + (dir / "H.STA")).out.find(": warning:"), std::string::npos);
 }
 
 TEST(Check, WarnsWhenTheFolderHoldsMorePrintersThanTheListShows) {
@@ -106,6 +104,92 @@ TEST(Check, RepeatedProblemsOfAKindAreCountedAfterFive) {
   std::string summary = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
   EXPECT_EQ(summary.rfind("3 files checked: 0 ok, 2 breaking rules (", 0), 0u) << summary;
   EXPECT_NE(summary.find("problems), 1 unreadable; 0 warnings\n"), std::string::npos) << summary;
+}
+
+// A source given to check is named as one, with the commands that build or
+// check it, instead of being read as a broken model file; other text is
+// named as text. Both fail the check, and a model file beside them still passes.
+TEST(Check, NamesASourceOrTextInPlaceOfAModelFile) {
+  qbtest::TempDir dir;
+  const std::string source =
+      "# a source\nprinterName = \"T\"\nmodeName = \"CODEX\"\n[[item]]\nlabel = \"a\"\n"
+      "values = [ { displayName = \"值\" } ]\n";
+  qbtest::WriteAll(dir / "M.STA", Model("T"));
+  struct Case {
+    const char* file;
+    std::string text;
+    bool source;
+  } cases[] = {
+      {"t.toml", source, true},
+      {"raw.toml", "raw_hex = \"00 01\"\n", true},       // a whole file given as hex
+      {"broken.toml", source + "[[item]\n", false},      // TOML that does not parse
+      {"other.toml", "[server]\nport = 9100\n", false},  // TOML, but no key of a source
+      {"notes.txt", "printer notes\n", false},
+  };
+  for (const Case& c : cases) {
+    qbtest::WriteText(dir / c.file, c.text);
+    std::string line = c.source ? ": a model source, not a model file: build it with 'qbmodel "
+                                  "build " +
+                                      (dir / c.file) +
+                                      " OUTPUT', or check it without writing with 'qbmodel "
+                                      "build --check " +
+                                      (dir / c.file) + "'\n"
+                                : ": a text file, not a model file (model files are binary: a "
+                                  "model source is built into one with 'qbmodel build SOURCE "
+                                  "OUTPUT')\n";
+    RunResult r = Qbmodel(dir, "check " + (dir / c.file) + " " + (dir / "M.STA"));
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(r.out, (dir / c.file) + line + (dir / "M.STA") +
+                         ": ok\n2 files checked: 1 ok, 0 breaking rules (0 problems), "
+                         "0 unreadable, 1 text file; 0 warnings\n")
+        << c.file;
+  }
+  // A model file alone keeps the summary without the text count.
+  EXPECT_EQ(Qbmodel(dir, "check " + (dir / "M.STA")).out,
+            (dir / "M.STA") +
+                ": ok\n1 file checked: 1 ok, 0 breaking rules (0 problems), 0 unreadable; "
+                "0 warnings\n");
+}
+
+// build --check builds and checks a source and writes nothing: status 0 with
+// the size built, 1 with the source's errors or the rules the result breaks.
+TEST(Check, BuildCheckWritesNothing) {
+  qbtest::TempDir dir;
+  const std::string head = "printerName = \"T\"\nmodeName = \"CODEX\"\n";
+  const std::string item = "[[item]]\nlabel = \"a\"\nvalues = [ { displayName = \"v\" } ]\n";
+  qbtest::WriteText(dir / "good.toml", head + item);
+  qbtest::WriteText(dir / "typo.toml", head + "modeNam = \"X\"\n" + item);
+  // A group of 12 compiles (a u8) but breaks a rule of the format.
+  qbtest::WriteText(dir / "rule.toml", head +
+                                           "[[item]]\nlabel = \"a\"\n"
+                                           "values = [ { displayName = \"v\" } ]\n"
+                                           "group = 12\n");
+  Image built = Model("T");
+  RunResult r = Qbmodel(dir, "build --check " + (dir / "good.toml"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, (dir / "good.toml") + ": ok (builds a bootdesk model file of " +
+                       std::to_string(built.size()) + " bytes; nothing written)\n");
+  r = Qbmodel(dir, "build --check " + (dir / "good.toml") + " --program livedsk");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("builds a livedsk model file"), std::string::npos) << r.out;
+  r = Qbmodel(dir, "build --check " + (dir / "typo.toml"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("modeNam"), std::string::npos) << r.err;
+  r = Qbmodel(dir, "build --check " + (dir / "rule.toml"));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.err.find((dir / "rule.toml") + ": the built file at offset 0x"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("group: not below 10"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find((dir / "rule.toml") + ": builds a file that breaks the rules above\n"),
+            std::string::npos)
+      << r.err;
+  // Wrong usage: an output besides the source, --force with it, --check elsewhere.
+  for (const std::string& args :
+       {"build --check " + (dir / "good.toml") + " " + (dir / "OUT.STA"),
+        "build --check --force " + (dir / "good.toml"), "check --check " + (dir / "OUT.STA")})
+    EXPECT_EQ(Qbmodel(dir, args).status, 2) << args;
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"good.toml", "rule.toml", "stderr", "stdout", "typo.toml"}));
 }
 
 }  // namespace
