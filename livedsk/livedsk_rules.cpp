@@ -48,7 +48,7 @@ constexpr KeyBinding kKeys[] = {
     {key::F1,
      LivedskSend,
      {.help = {"F1", "on the interface \"文件\": write the settings into a data file"},
-      .overlay = {nullptr, "执行：发送设置；接口为“文件”时写入数据文件"}}},
+      .overlay = {nullptr, "执行：发送设置；接口为「文件」时写入数据文件"}}},
     {key::F5,
      PaperEject,
      {.label = "排纸",
