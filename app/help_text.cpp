@@ -19,7 +19,7 @@ constexpr size_t kRightKeyWidth = 12;  // the second key's column
 constexpr size_t kGap = 2;             // blanks a column keeps before the next one
 
 // Where --help lists a common key: the cursor keys, the page keys, Enter,
-// Esc, F1 to F10, then the others.
+// Esc (of the value list), then the others in the order of their table.
 int KeyRank(uint16_t key) {
   switch (key) {
     case key::Up:
@@ -35,8 +35,7 @@ int KeyRank(uint16_t key) {
     case key::Esc:
       return 3;
   }
-  if (key >= key::F1 && key <= key::F10 && (key & 0xFF) == 0) return 4 + ((key - key::F1) >> 8);
-  return 100;
+  return 4;
 }
 
 // The bindings of a table that have a --help line.
@@ -48,7 +47,7 @@ void AddHelpLines(KeyTable table, std::vector<const KeyBinding*>& out) {
 // A text padded with blanks to a width.
 std::string Padded(std::string_view text, size_t width) {
   std::string s(text);
-  if (s.size() < width) s.append(width - s.size(), ' ');
+  s.resize(std::max(s.size(), width), ' ');
   return s;
 }
 

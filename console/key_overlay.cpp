@@ -30,17 +30,6 @@ int CellsOf(const std::string& text) {
   return static_cast<int>(text.size());
 }
 
-// The leading bytes of text that fit in cells, never half a character.
-std::string FitCells(const std::string& text, int cells) {
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t width = static_cast<uint8_t>(text[i]) >= 0xA1 && i + 1 < text.size() ? 2 : 1;
-    if (static_cast<int>(i + width) > cells) break;
-    i += width;
-  }
-  return text.substr(0, i);
-}
-
 // The ANSI colour number of a PC colour (red and blue trade places).
 int AnsiColour(int pc) {
   return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
@@ -113,27 +102,26 @@ void DrawBorder(ConsoleServices& con, uint16_t column, uint16_t row, int width, 
   WriteText(con, " " + std::string(std::max(after, 0), '\xCD') + std::string(1, right));
 }
 
-// One line inside the frame: the key in yellow, its text in white, blanks to the frame.
+// One line inside the frame: the key in yellow, its text in white, blanks to
+// the frame (the keys and texts are ours and fit: a test holds them to it).
 void DrawLine(ConsoleServices& con, uint16_t column, uint16_t row, int width,
               const OverlayLine& line) {
   int textCells = width - 2 - 2 * kMargin - kKeyCells;
-  std::string keys = FitCells(line.keys, kKeyCells - 1);
-  std::string text = FitCells(line.text, textCells);
   MoveCursor(con, column, row);
   WriteText(con, "\xBA" + std::string(kMargin, ' '));
   WriteText(con, kYellow);
-  WriteText(con, keys);
+  WriteText(con, line.keys);
   WriteText(con, kWhite);
-  WriteText(con, std::string(kKeyCells - CellsOf(keys), ' ') + text +
-                     std::string(textCells - CellsOf(text) + kMargin, ' ') + "\xBA");
+  WriteText(con, std::string(kKeyCells - CellsOf(line.keys), ' ') + line.text +
+                     std::string(textCells - CellsOf(line.text) + kMargin, ' ') + "\xBA");
 }
 
-// The frame's width: the longest line or border text, at most the screen's.
+// The frame's width: the longest line or border text and the frame.
 int FrameWidth(const std::vector<OverlayLine>& lines) {
   int inner = 2 * kBorderRun + 2 + std::max(CellsOf(Gb(kTitle)), CellsOf(Gb(kHint)));
   for (const OverlayLine& l : lines)
     inner = std::max(inner, 2 * kMargin + kKeyCells + CellsOf(l.text));
-  return std::min(inner + 2, kScreenWidth);
+  return inner + 2;
 }
 
 }  // namespace
@@ -162,7 +150,7 @@ void ShowKeyOverlay(Program& p) {
 
   uint16_t cursor = con.GetCursorPosition();
   SavedRows saved = SaveRows(con, top, bottom);
-  WriteText(con, kWhite);
+  // The frame is white: the screens always leave the colour at white.
   DrawBorder(con, column, top, width, '\xC9', kTitle, '\xBB');
   for (int i = 0; i < count; ++i)
     DrawLine(con, column, static_cast<uint16_t>(top + 1 + i), width, lines[i]);

@@ -38,8 +38,9 @@ const KeyBinding kPickListKeys[] = {
 
 // Blanks that bring a run from column `at` to column `to` (none when it is there).
 void PadTo(std::string& run, uint16_t& at, uint16_t to) {
-  if (to > at) run.append(to - at, ' ');
-  at = std::max(at, to);
+  uint16_t reached = std::max(at, to);
+  run.append(reached - at, ' ');
+  at = reached;
 }
 
 // Draws the run of entries [first, last) on its row: the cursor move (none

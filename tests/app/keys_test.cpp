@@ -82,7 +82,8 @@ std::string ManName(uint16_t key) {
 }  // namespace
 
 // --help's key lines, laid out from the tables: two short ones to a line, the
-// common keys in keyboard order, then the program's own and its modes' keys.
+// common keys (cursor, page keys, Enter, Esc, then in table order), then the program's own and its
+// modes' keys.
 TEST(KeyHelp, KeyLinesOfBothPrograms) {
   const std::string common =
       "Keys on the settings screen:\n"

@@ -249,6 +249,12 @@ TEST(KeyOverlay, AnyKeyClosesItAndTheScreenIsAsBefore) {
       r.Keys({key::Down, key::Right, key::Up});  // the highlight on a slot under the box
       r.con.SetCursorPosition(static_cast<uint16_t>((9 << 8) | 37));
       r.con.WriteCellAtCursor(0x07, 0x1E);  // a control byte in yellow on blue
+      // Every colour bit in cells of their own: blue, cyan, magenta, blink.
+      const uint8_t colours[] = {0x1E, 0x53, 0xA2, 0x6D};
+      for (int i = 0; i < 4; ++i) {
+        r.con.SetCursorPosition(static_cast<uint16_t>((10 << 8) | (74 + i)));
+        r.con.WriteCellAtCursor(static_cast<uint8_t>('a' + i), colours[i]);
+      }
       r.con.SetCursorPosition(static_cast<uint16_t>((22 << 8) | 4));
       TextScreen before = r.con.Screen();
       std::string output = r.con.TakeOutput();
