@@ -134,11 +134,11 @@ void DrawLegendEntries(ConsoleServices& con, std::vector<LegendEntry> entries) {
   });
   const LegendEntry* end = entries.data() + entries.size();
   for (const LegendEntry* first = entries.data(); first != end;) {
-    bool rowStart = first == entries.data() || first[-1].show.place.row != first->show.place.row;
     const LegendEntry* last = first + 1;
     while (last != end && last->show.place.row == first->show.place.row && !last->show.place.ownRun)
       ++last;
-    uint16_t start = rowStart && !first->show.place.ownRun ? 1 : first->show.place.keyColumn;
+    // A run of its own starts at its key; the first run of a row at column 1.
+    uint16_t start = first->show.place.ownRun ? first->show.place.keyColumn : 1;
     DrawRun(con, first, last, start);
     first = last;
   }
