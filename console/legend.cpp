@@ -21,7 +21,7 @@ constexpr uint16_t kFirstLegendRow = 23;
 constexpr uint16_t kLastLegendRow = 24;
 constexpr int kPickPageKeysValues = 14;  // the list shows its page keys from this many values
 
-// The PickList shows its page keys for an item with more values than one page holds.
+// The PickList shows its page keys for an item of 14 values or more.
 bool PickHasPages(Program& p) {
   Pos item = p.screen.CurrentItem;
   return item != kNone && ValueCountOf(p.image(), item) >= kPickPageKeysValues;
