@@ -2,7 +2,6 @@
 // and its key loop over the mode's, the program's and the shared key tables.
 #include "app/settings_screen.h"
 
-#include "app/shared_keys.h"
 #include "console/grid_nav.h"
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -54,7 +53,7 @@ uint8_t EnterSettingsScreen(Program& p) {
   RedrawScreen(p, REDRAW_HEADER);
   p.main.SettingsChanged = 0;
   s.mode = &p.rules.modeFor(p);
-  RedrawScreen(p, REDRAW_GRID | REDRAW_HELP_FRAME | REDRAW_HELP_TEXT | s.mode->legendFlag);
+  RedrawScreen(p, REDRAW_GRID | REDRAW_HELP_FRAME | REDRAW_HELP_TEXT | REDRAW_LEGEND);
   StartGridCursor(p);
   p.main.leave = false;
   return CatalogueOk;
@@ -67,9 +66,8 @@ void RunSettingsKeys(Program& p) {
 
 // Dispatches one key of the settings screen; a key bound nowhere beeps.
 void HandleSettingsKey(Program& p, uint16_t keyCode) {
-  const KeyBinding* b = FindKeyBinding(p.screen.mode->keys, keyCode);
-  if (b == nullptr) b = FindKeyBinding(p.rules.keys, keyCode);
-  if (b == nullptr) b = FindKeyBinding(SharedKeys(), keyCode);
+  std::array<KeyTable, 3> tables = KeyLookup(p);
+  const KeyBinding* b = ResolveKey(tables, keyCode).binding;
   if (b == nullptr) {
     Beep(p.con());
     return;

@@ -1,5 +1,5 @@
 // The keys of the settings screen that both programs share: the grid keys,
-// Enter, F1 (send), F3 (reset), F4, F2 (quit) and F10 (back).
+// Enter, F1 (send), F3 (reset), F4, F2 (quit), F10 (back) and "?" (the key overlay).
 #pragma once
 
 #include "console/program.h"

@@ -2,6 +2,7 @@
 // whose model is never remembered.
 #include "bootdesk/bootdesk_rules.h"
 
+#include "app/shared_keys.h"
 #include "bootdesk/gap_mode.h"
 #include "console/terminal.h"
 #include "model/name_field.h"
@@ -23,6 +24,8 @@ uint8_t BackOneLevel(const Program& p) {
 // F5 is kept for gap mode and taken silently in the normal mode.
 constexpr KeyBinding kKeys[] = {{key::F5, nullptr}};
 
+const ScreenMode* const kModes[] = {&kGapMode};
+
 }  // namespace
 
 const ProgramRules kBootdeskRules = {
@@ -36,17 +39,15 @@ const ProgramRules kBootdeskRules = {
                       0},
                      {nullptr, 0},
                      {nullptr, 0}},
-    .ejectLabel = nullptr,
     .offersDataFile = false,
     .afterPrinterChosen = nullptr,
     .backLevel = BackOneLevel,
     .remembersModel = RemembersModel,
     .modeFor = EnterBootdeskMode,
+    .modes = kModes,
     .keys = kKeys,
+    .sharedKeys = SharedKeys,
     .purpose = "start-up settings",
-    .ownKeysHelp =
-        "  F5             print the adjustment pattern of a setting (gap-setting models;\n"
-        "                 F1 then sends and goes back to the mode list)\n",
 };
 
 }  // namespace qb

@@ -7,7 +7,6 @@
 #include "app/send_settings.h"
 #include "app/shared_keys.h"
 #include "bootdesk/adjustment_pattern.h"
-#include "bootdesk/gap_legend.h"
 #include "console/messages.h"
 #include "console/picklist.h"
 #include "console/screen.h"
@@ -48,21 +47,33 @@ void GapBack(Program& p) {
   if (!p.main.PatternPrinted) BackOperation(p);
 }
 
-// F5: the pattern; once printed, the reduced legend.
+// F5: the pattern; once printed, the legend without F2 and F10.
 void GapPattern(Program& p) {
   if (PrintAdjustmentPattern(p) != 1) return;
   p.main.PatternPrinted = 1;
-  DrawGapLegend(p, false);
+  RedrawScreen(p, REDRAW_LEGEND);
 }
 
-// The legend in the form PatternPrinted selects.
-void DrawModeLegend(Program& p) {
-  DrawGapLegend(p, p.main.PatternPrinted == 0);
+// F2 and F10 act, and show, until a pattern was printed.
+bool NoPatternPrinted(Program& p) {
+  return p.main.PatternPrinted == 0;
 }
 
+// Keys without a text of their own show what the shared key of theirs shows.
 constexpr KeyBinding kGapKeys[] = {
-    {key::Enter, GapPick}, {key::F1, GapSend},    {key::F2, GapQuit},
-    {key::F3, nullptr},    {key::F5, GapPattern}, {key::F10, GapBack},
+    {key::Enter, GapPick},
+    {key::F1, GapSend, {.overlay = {nullptr, "执行：发送设置，然后回到模式列表"}}},
+    {key::F2, GapQuit, {.available = NoPatternPrinted}},
+    {key::F3, nullptr},
+    {key::F5,
+     GapPattern,
+     {.label = "对打印纸",
+      .place = {23, 60, 62, 63},
+      .help = {"F5",
+               "print the adjustment pattern of a setting (gap-setting models;\n"
+               "F1 then sends and goes back to the mode list)"},
+      .overlay = {nullptr, "对打印纸：打印当前设置的调整图样"}}},
+    {key::F10, GapBack, {.available = NoPatternPrinted}},
 };
 
 // One ASCII letter in lower case.
@@ -72,7 +83,7 @@ char LowerAscii(char c) {
 
 }  // namespace
 
-const ScreenMode kGapMode = {kGapKeys, REDRAW_GAP_LEGEND, DrawModeLegend};
+const ScreenMode kGapMode = {kGapKeys};
 
 // True for the mode name "Gap setting" in any ASCII letter case.
 bool IsGapSettingMode(std::string_view modeName) {

@@ -8,7 +8,7 @@
 
 namespace qb {
 
-// The gap mode: its keys and its legend.
+// The gap mode: its keys, which also make its legend.
 extern const ScreenMode kGapMode;
 
 // True for the mode name "Gap setting" in any ASCII letter case.

@@ -1,6 +1,11 @@
-// The key legends of rows 23 and 24: the command legend of the settings
-// screen, the PickList legend, and the pieces other legends are built from.
+// The key legend of rows 23 and 24. Each key's name, text and place come
+// from its binding; a legend row is one or more yellow runs of key names and
+// colons, each written as one text, followed by the white texts written at
+// their columns over the runs' blanks.
 #include "console/legend.h"
+
+#include <algorithm>
+#include <string>
 
 #include "console/colours.h"
 #include "console/grid_geometry.h"
@@ -10,10 +15,106 @@
 
 namespace qb {
 
-// Writes a white text at a column of a legend row.
-void WhiteAt(ConsoleServices& con, uint16_t column, uint16_t row, const char* text) {
-  MoveCursor(con, column, row);
-  WriteText(con, text);
+namespace {
+
+constexpr uint16_t kFirstLegendRow = 23;
+constexpr uint16_t kLastLegendRow = 24;
+constexpr int kPickPageKeysValues = 14;  // the list shows its page keys from this many values
+
+// The PickList shows its page keys for an item of 14 values or more.
+bool PickHasPages(Program& p) {
+  Pos item = p.screen.CurrentItem;
+  return item != kNone && ValueCountOf(p.image(), item) >= kPickPageKeysValues;
+}
+
+const KeyBinding kPickListKeys[] = {
+    {key::Enter, nullptr, {.label = "选择条目", .place = {23, 1, 5, 6}}},
+    {key::Esc, nullptr, {.label = "条目", .place = {23, 29, 33, 34}, .help = {"Esc", "close it"}}},
+    {key::PgUp,
+     nullptr,
+     {.label = "后", .place = {23, 46, 49, 51, true}, .available = PickHasPages}},
+    {key::PgDn, nullptr, {.label = "前", .place = {23, 65, 68, 70}, .available = PickHasPages}},
+};
+
+// Blanks that bring a run from column `at` to column `to` (none when it is there).
+void PadTo(std::string& run, uint16_t& at, uint16_t to) {
+  uint16_t reached = std::max(at, to);
+  run.append(reached - at, ' ');
+  at = reached;
+}
+
+// Draws the run of entries [first, last) on its row: the cursor move (none
+// at the start of row 23, where the cleared rows leave it), the yellow names
+// and colons, then the white texts.
+void DrawRun(ConsoleServices& con, const LegendEntry* first, const LegendEntry* last,
+             uint16_t start) {
+  uint16_t row = first->show.place.row;
+  if (row != kFirstLegendRow || start != 1) MoveCursor(con, start, row);
+  std::string run;
+  uint16_t at = start;
+  for (const LegendEntry* e = first; e != last; ++e) {
+    const char* name = Gb(LegendKeyName(e->key));
+    PadTo(run, at, e->show.place.keyColumn);
+    run += name;
+    at = static_cast<uint16_t>(at + std::char_traits<char>::length(name));
+    PadTo(run, at, e->show.place.colonColumn);
+    run += ':';
+    ++at;
+  }
+  WriteText(con, kYellow);
+  WriteText(con, run);
+  WriteText(con, kWhite);
+  for (const LegendEntry* e = first; e != last; ++e) {
+    MoveCursor(con, e->show.place.textColumn, row);
+    WriteText(con, Gb(e->show.label));
+  }
+}
+
+// The legend of the active mode.
+void DrawModeLegend(Program& p) {
+  DrawLegendEntries(p.con(), ActiveKeys(p));
+}
+
+// The legend while the PickList is open.
+void DrawPickLegend(Program& p) {
+  std::vector<LegendEntry> entries;
+  for (const KeyBinding& b : kPickListKeys)
+    if (b.show.available == nullptr || b.show.available(p)) entries.push_back({b.key, b.show});
+  DrawLegendEntries(p.con(), entries);
+}
+
+}  // namespace
+
+// The names the legends give the keys.
+const char* LegendKeyName(uint16_t key) {
+  static const char* const kFunctionKeys[] = {"F1", "F2", "F3", "F4", "F5",
+                                              "F6", "F7", "F8", "F9", "F10"};
+  static char printable[0x7F - 0x20][2];
+  if (key >= key::F1 && key <= key::F10 && (key & 0xFF) == 0)
+    return kFunctionKeys[(key - key::F1) >> 8];
+  switch (key) {
+    case key::Enter:
+      return "回车";
+    case key::Esc:
+      return "ESC";
+    case key::PgUp:
+      return "上";
+    case key::PgDn:
+      return "下";
+    case key::Up:
+      return "↑";
+    case key::Down:
+      return "↓";
+    case key::Left:
+      return "←";
+    case key::Right:
+      return "→";
+  }
+  uint8_t ch = static_cast<uint8_t>(key & 0xFF);
+  if (ch <= 0x20 || ch >= 0x7F) return "";
+  char* name = printable[ch - 0x20];
+  name[0] = static_cast<char>(ch);
+  return name;
 }
 
 // Erases both legend rows and leaves the cursor at the start of row 23.
@@ -21,63 +122,58 @@ void ClearLegendRows(ConsoleServices& con) {
   WriteText(con, "\x1b[23;1H\x1b[K\x1b[24;1H\x1b[K\x1b[23;1H");
 }
 
-// The page keys of a legend: yellow "上" and "下" labels formatted from
-// (column, row), then the white "后" and "前" at their columns.
-void DrawPageKeys(ConsoleServices& con, uint16_t column, uint16_t row, const char* labels,
-                  uint16_t backColumn, uint16_t forwardColumn) {
-  MoveCursor(con, column, row);
-  WriteText(con, kYellow);
-  WriteFormat(con, labels, Gb("上"), Gb("下"));
-  WriteText(con, kWhite);
-  WhiteAt(con, backColumn, row, Gb("后"));
-  WhiteAt(con, forwardColumn, row, Gb("前"));
+// Row by row and column by column; a run ends where the next entry starts its own.
+void DrawLegendEntries(ConsoleServices& con, std::vector<LegendEntry> entries) {
+  std::erase_if(entries, [](const LegendEntry& e) {
+    return e.show.label == nullptr || e.show.place.row < kFirstLegendRow ||
+           e.show.place.row > kLastLegendRow;
+  });
+  std::sort(entries.begin(), entries.end(), [](const LegendEntry& a, const LegendEntry& b) {
+    if (a.show.place.row != b.show.place.row) return a.show.place.row < b.show.place.row;
+    return a.show.place.keyColumn < b.show.place.keyColumn;
+  });
+  const LegendEntry* end = entries.data() + entries.size();
+  for (const LegendEntry* first = entries.data(); first != end;) {
+    const LegendEntry* last = first + 1;
+    while (last != end && last->show.place.row == first->show.place.row && !last->show.place.ownRun)
+      ++last;
+    // A run of its own starts at its key; the first run of a row at column 1.
+    uint16_t start = first->show.place.ownRun ? first->show.place.keyColumn : 1;
+    DrawRun(con, first, last, start);
+    first = last;
+  }
 }
 
-// The legend while the PickList is open.
-void DrawPickLegend(Program& p) {
-  ConsoleServices& con = p.con();
-  WriteText(con, kYellow);
-  WriteFormat(con, "%-3s:%26s :", Gb("回车"), "ESC");
-  WriteText(con, kWhite);
-  WhiteAt(con, 6, 23, Gb("选择条目"));
-  WhiteAt(con, 34, 23, Gb("条目"));
-  Pos item = p.screen.CurrentItem;
-  if (item != kNone && ValueCountOf(p.image(), item) >= 14)
-    DrawPageKeys(con, 46, 23, "%-3s:%17s :", 51, 70);
+// Each key once, at the binding that acts for it (later ones of the key stand behind it).
+std::vector<LegendEntry> ActiveKeys(Program& p) {
+  std::array<KeyTable, 3> tables = KeyLookup(p);
+  std::vector<LegendEntry> keys;
+  for (KeyTable table : tables) {
+    for (const KeyBinding& b : table) {
+      ResolvedKey k = ResolveKey(tables, b.key);
+      if (k.binding == &b && IsShownNow(p, k)) keys.push_back({b.key, k.show});
+    }
+  }
+  return keys;
 }
 
-// The legend of the settings screen's commands.
-void DrawCommandLegend(Program& p) {
-  ConsoleServices& con = p.con();
-  const char* eject = p.rules.ejectLabel;
-  WriteText(con, kYellow);
-  if (eject != nullptr)
-    WriteFormat(con, "%-3s:%13s:%11s:%12s:%18s:", "F1", "F2", "F3", "F4", "F5");
-  else
-    WriteFormat(con, "%-3s:%13s:%11s:%12s:", "F1", "F2", "F3", "F4");
-  WriteText(con, kWhite);
-  WhiteAt(con, 5, 23, Gb("执行"));
-  WhiteAt(con, 19, 23, Gb("退出"));
-  WhiteAt(con, 31, 23, Gb("缺省"));
-  WhiteAt(con, 44, 23, Gb("改变接口"));
-  if (eject != nullptr) WhiteAt(con, 63, 23, Gb(eject));
-
-  MoveCursor(con, 1, 24);
-  WriteText(con, kYellow);
-  WriteFormat(con, "%-3s:%13s:", "F10", Gb("回车"));
-  WriteText(con, kWhite);
-  WhiteAt(con, 5, 24, Gb("前"));
-  WhiteAt(con, 19, 24, Gb("选择条目"));
-  if (HasSecondPage(p.screen.LastItemIndex)) DrawPageKeys(con, 41, 24, "%s:%16s:", 44, 63);
+// The PickList's keys.
+KeyTable PickListKeys() {
+  return kPickListKeys;
 }
 
-// The command legend, or the PickList legend while the cursor column is odd.
+// The list turns the cursor column odd while it is open.
+bool PickListOpen(const Program& p) {
+  return (p.screen.cursor.column & 1) != 0;
+}
+
+// Clears both rows, then the one legend that applies.
 void DrawLegend(Program& p) {
   ClearLegendRows(p.con());
-  if (p.screen.cursor.column & 1)
+  if (PickListOpen(p))
     DrawPickLegend(p);
   else
-    DrawCommandLegend(p);
+    DrawModeLegend(p);
 }
 
 }  // namespace qb

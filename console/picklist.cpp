@@ -149,7 +149,7 @@ void ClosePickList(Program& p, const PickSession& ps) {
   p.screen.cursor.column = ps.grid.column;
   p.screen.cursor.row = ps.grid.row;
   ToggleGridHighlight(p);
-  RedrawScreen(p, p.screen.mode->legendFlag);
+  RedrawScreen(p, REDRAW_LEGEND);
 }
 
 }  // namespace

@@ -145,11 +145,7 @@ void RedrawScreen(Program& p, uint8_t flags) {
   if (flags & REDRAW_GRID) DrawItemGrid(p);
   if (flags & REDRAW_HELP_FRAME) DrawHelpFrame(p);
   if (flags & REDRAW_HELP_TEXT) ShowHelpLine(p, nullptr);
-  if (flags & REDRAW_LEGEND) {
-    DrawLegend(p);
-  } else if ((flags & REDRAW_GAP_LEGEND) && p.screen.mode->drawModeLegend != nullptr) {
-    p.screen.mode->drawModeLegend(p);
-  }
+  if (flags & REDRAW_LEGEND) DrawLegend(p);
 }
 
 // Erases rows first to last, each from column 1 with ESC "[K".

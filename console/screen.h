@@ -23,8 +23,6 @@ enum RedrawFlags : uint8_t {
   REDRAW_HELP_TEXT = 0x08,
   REDRAW_LEGEND = 0x10,
   REDRAW_CLEAR_GRID = 0x20,
-  REDRAW_GAP_LEGEND =
-      0x40,  // the active mode's own legend, drawn last and only without REDRAW_LEGEND
 };
 
 // Draws the flagged areas in their fixed order.

@@ -3,6 +3,7 @@
 #include "livedsk/livedsk_rules.h"
 
 #include "app/send_command.h"
+#include "app/shared_keys.h"
 #include "console/messages.h"
 #include "console/terminal.h"
 #include "livedsk/data_file.h"
@@ -42,7 +43,19 @@ void LivedskSend(Program& p) {
   RunSendCommand(p, p.output.InterfaceKind == InterfaceDataFile ? kDataFileSend : kPlainSend);
 }
 
-constexpr KeyBinding kKeys[] = {{key::F1, LivedskSend}, {key::F5, PaperEject}};
+// F1 keeps the shared key's place in the legend.
+constexpr KeyBinding kKeys[] = {
+    {key::F1,
+     LivedskSend,
+     {.help = {"F1", "on the interface \"文件\": write the settings into a data file"},
+      .overlay = {nullptr, "执行：发送设置；接口为「文件」时写入数据文件"}}},
+    {key::F5,
+     PaperEject,
+     {.label = "排纸",
+      .place = {23, 60, 62, 63},
+      .help = {"F5", "eject a page (one form feed)"},
+      .overlay = {nullptr, "排纸：送出一页纸"}}},
+};
 
 }  // namespace
 
@@ -72,17 +85,15 @@ const ProgramRules kLivedskRules = {
     .modelPatterns = kLivedskModelPatterns,
     .selectionFile = "LIVEDSK.DEF",
     .sendQuestion = {{"打印机设置将被改变。", 42}, {"您想改变设置吗 ? (Y 或 N)", 0}, {nullptr, 0}},
-    .ejectLabel = "排纸",
     .offersDataFile = true,
     .afterPrinterChosen = AfterPrinterChosen,
     .backLevel = LivedskBackLevel,
     .remembersModel = AlwaysRemembered,
     .modeFor = NormalMode,
+    .modes = {},
     .keys = kKeys,
+    .sharedKeys = SharedKeys,
     .purpose = "settings",
-    .ownKeysHelp =
-        "  F1             on the interface \"文件\": write the settings into a data file\n"
-        "  F5             eject a page (one form feed)\n",
 };
 
 }  // namespace qb

@@ -8,8 +8,8 @@
 
 #include "app/settings_screen.h"
 #include "bootdesk/adjustment_pattern.h"
-#include "bootdesk/gap_legend.h"
 #include "console/dialogs.h"
+#include "console/legend.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "model/catalogue.h"
@@ -65,7 +65,7 @@ void Keys(Rig& r, std::initializer_list<uint16_t> keys) {
   }
 }
 
-// The bytes DrawGapLegend writes for a grid of one page, in each form.
+// The bytes the gap legend is drawn with for a grid of one page, in each form.
 std::string LegendBytes(bool full) {
   std::string s = "\x1b[23;1H\x1b[K\x1b[24;1H\x1b[K\x1b[23;1H\x1b[33m";
   s += full ? "F1 :           F2:                      F4:                F5:"
@@ -90,7 +90,8 @@ TEST(GapLegend, FullAndReducedForms) {
     Rig r;
     Enter(r, qbtest::BuildModelImage(GapModel()).image);
     r.con.TakeOutput();
-    DrawGapLegend(r.p, full);
+    r.p.main.PatternPrinted = full ? 0 : 1;
+    DrawLegend(r.p);
     EXPECT_EQ(r.con.Output(), LegendBytes(full)) << full;
   }
 }
@@ -106,7 +107,8 @@ TEST(GapLegend, PageKeysOfTwoPages) {
   for (bool full : {true, false}) {
     Rig r;
     Enter(r, qbtest::BuildModelImage(m).image);
-    DrawGapLegend(r.p, full);
+    r.p.main.PatternPrinted = full ? 0 : 1;
+    DrawLegend(r.p);
     EXPECT_EQ(r.Cells(24, 41, 2), qbs::G("上"));
     EXPECT_EQ(r.Cells(24, 44, 2), qbs::G("后"));
     EXPECT_EQ(r.Cells(24, 63, 2), qbs::G("前"));

@@ -205,7 +205,7 @@ TEST_F(PickTest, GapModeCloseRestoresGapLegend) {
   Load(BuildModel(Chain(5), "Gap setting"));
   ASSERT_EQ(p.main.GapMode, 1);
   con.TakeOutput();
-  RedrawScreen(p, REDRAW_GAP_LEGEND);
+  RedrawScreen(p, REDRAW_LEGEND);
   ASSERT_FALSE(con.Output().empty());
   TextScreen before = con.Screen();
   Run({Enter, Down, Esc});
