@@ -157,6 +157,7 @@ TEST(TermParam, TheWholeLanguage) {
       {"%d%+%d", 0, 0, "00"},
       {"\x1b[%i%p1%d;%p2%dH$<5>", 4, 9, "\x1b[5;10H"},
       {"a$<5*/>b$", 0, 0, "ab$"},
+      {"$$<5><5>", 0, 0, "$<5>"},  // one pass: what is left after a padding stays
   };
   for (const Case& c : cases) {
     TermParam param(c.capability);
