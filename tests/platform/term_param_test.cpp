@@ -140,6 +140,10 @@ TEST(TermParam, TheWholeLanguage) {
       {"%p1%p2%=%d%p1%p2%<%d%p1%p2%>%d", 6, 3, "001"},
       {"%p1%p2%A%d%p1%{0}%A%d%p2%{0}%O%d%{0}%{0}%O%d", 6, 3, "1010"},
       {"%p1%!%d%p2%!%d%p1%~%d", 0, 3, "10-1"},
+      {"%p1%{0}%{1}%-%/%d %p1%{0}%{1}%-%m%d %p2%p1%/%d", 5, -7, "-5 0 -1"},
+      {"%p2%{2}%/%d %p2%{2}%m%d", 0, -7, "-3 -1"},
+      // The widest conversion there may be.
+      {"%p1%64d", 1, 0, "                                                               1"},
       // Variables: dynamic a-z, static A-Z.
       {"%p1%Pa%p2%Pz%gz%d%ga%d%gb%d", 1, 2, "210"},
       {"%p1%PQ%gQ%d", 5, 0, "5"},
@@ -215,6 +219,8 @@ TEST(TermParam, StringsThatCannotBeFormattedAreAbsent) {
       "%99d",
       "%.99d",
       "%p1%100d",
+      "%p1%65d",
+      "%.65d",
       "%#",
       "%p1%d" + std::string(70, 'x'),
       std::string(300, 'y'),
