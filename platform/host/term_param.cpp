@@ -41,12 +41,13 @@ constexpr int kTrialValues[] = {0, 1, 7, 9, 10, 15, 23, 24, 79, 80, 99, 100, 255
 
 // Reads a run of decimal digits at s[*i] (at most `limit`); false when too large.
 bool Digits(const std::string& s, size_t* i, int limit, int* value) {
-  *value = 0;
+  int64_t v = 0;
   while (*i < s.size() && s[*i] >= '0' && s[*i] <= '9') {
-    *value = *value * 10 + (s[*i] - '0');
-    if (*value > limit) return false;
+    v = v * 10 + (s[*i] - '0');
+    if (v > limit) return false;
     ++*i;
   }
+  *value = static_cast<int>(v);
   return true;
 }
 
