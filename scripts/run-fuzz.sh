@@ -59,6 +59,8 @@ seed_into() {  # seed_into CORPUS FOLDER MODE
 }
 
 common=(-rss_limit_mb=2048 -max_len=20000 -print_final_stats=1)
+# Undefined behaviour found by UBSan is a crash, not a line in the log.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 # What keeps a check's runs the same from one time to the next: the corpus
 # folder is not reloaded (-reload=0, a timer), comparisons do not steer the
