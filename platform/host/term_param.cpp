@@ -1,6 +1,7 @@
 // Compiling and evaluating terminfo's parameterised strings.
 #include "platform/host/term_param.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qb {
@@ -314,14 +315,13 @@ void PrintNumber(const Step& step, int value, Output& out) {
   for (uint32_t rest = v; rest != 0; rest /= base) digits[n++] = set[rest % base];
   int precision = step.precision < 0 ? 1 : step.precision;
   int zeros = precision > n ? precision - n : 0;
-  if ((step.flags & kAlternate) && step.code == 'o' && zeros == 0 &&
-      (n == 0 || digits[n - 1] != '0'))
-    zeros = 1;
+  // # with o: a leading 0 (the top digit is never one of its own).
+  if ((step.flags & kAlternate) && step.code == 'o' && zeros == 0) zeros = 1;
   if ((step.flags & kAlternate) && (step.code == 'x' || step.code == 'X') && v != 0)
     prefix = step.code == 'x' ? "0x" : "0X";
   int prefixLength = static_cast<int>(std::strlen(prefix));
   int size = prefixLength + zeros + n;
-  int pad = step.width > size ? step.width - size : 0;
+  int pad = std::max(0, step.width - size);
   bool zeroPad = (step.flags & kZero) && !(step.flags & kLeft) && step.precision < 0;
   if (!(step.flags & kLeft) && !zeroPad) out.Repeat(' ', pad);
   out.Put(prefix, prefixLength);

@@ -132,7 +132,7 @@ TEST(TermParam, TheWholeLanguage) {
       {"%p1%c%p2%c", 'A', 0, "A\x80"},
       {"%p1%3c|%p1%:-3c|", 'z', 0, "  z|z  |"},
       // Constants.
-      {"%{42}%d %'x'%d %'%'%c", 0, 0, "42 120 %"},
+      {"%{42}%d %'x'%d %'%'%c %{1908}%d", 0, 0, "42 120 % 1908"},
       // Arithmetic and logic, x op y with y on top.
       {"%p1%p2%+%d %p1%p2%-%d %p1%p2%*%d", 7, 3, "10 4 21"},
       {"%p1%p2%/%d %p1%p2%m%d %p1%{0}%/%d %p1%{0}%m%d", 7, 3, "2 1 0 0"},
@@ -157,12 +157,19 @@ TEST(TermParam, TheWholeLanguage) {
       {"%?%p1%t%?%p2%tA%eB%;%eC%;", 1, 1, "A"},
       {"%?%p1%t%?%p2%tA%eB%;%eC%;", 0, 1, "C"},
       {"%?%p1%t%'%'%c%e%%;%;", 0, 0, "%;"},
+      {"%?%p1%tA", 0, 0, ""},  // a part left open ends with the string
+      {"%?%p1%tA%eB", 1, 0, "A"},
+      {"%?%p1%tA%eB", 0, 0, "B"},
       // An empty stack gives 0; padding is dropped wherever it stands.
       {"%d%+%d", 0, 0, "00"},
       {"\x1b[%i%p1%d;%p2%dH$<5>", 4, 9, "\x1b[5;10H"},
       {"a$<5*/>b$", 0, 0, "ab$"},
       {"$$<5><5>", 0, 0, "$<5>"},  // one pass: what is left after a padding stays
   };
+  // The longest output before its padding is dropped: 256 bytes.
+  std::string longest = "x$<" + std::string(252, '1') + ">";
+  EXPECT_EQ(Formatted(TermParam(longest), 0), "x");
+  EXPECT_FALSE(TermParam(longest + "y").Present());
   for (const Case& c : cases) {
     TermParam param(c.capability);
     ASSERT_TRUE(param.Present()) << c.capability << ": " << TermParamProblem(c.capability);
