@@ -241,6 +241,7 @@ TEST(TermParam, StringsThatCannotBeFormattedAreAbsent) {
     EXPECT_EQ(Formatted(param, 1, 2), "");
   }
   EXPECT_FALSE(TermParam("").Present());
+  EXPECT_FALSE(TermParam().Present());
   EXPECT_EQ(TermParamProblem(""), "");
   // A literal %% before an s is no string parameter.
   TermParam literal("%%s%p1%d");
