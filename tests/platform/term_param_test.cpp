@@ -127,6 +127,7 @@ TEST(TermParam, TheWholeLanguage) {
       {"%p1%:+d %p2%:+d % d", 7, -7, "+7 -7  0"},
       {"%p1%#x %p1%#X %p1%#o %p2%#x", 255, 0, "0xff 0XFF 0377 0"},
       {"%p1%5.2x|%p1%:-5.3o|", 10, 0, "   0a|012  |"},
+      {"%p1%05.0d|%p1%05.1d|%p1%05d", 7, 0, "    7|    7|00007"},  // a precision ends 0-padding
       {"%p1%.0d|%p2%.0d|", 0, 5, "|5|"},
       {"%p1%d", -2147483647 - 1, 0, "-2147483648"},
       {"%p1%c%p2%c", 'A', 0, "A\x80"},
@@ -160,10 +161,15 @@ TEST(TermParam, TheWholeLanguage) {
       {"%?%p1%tA", 0, 0, ""},  // a part left open ends with the string
       {"%?%p1%tA%eB", 1, 0, "A"},
       {"%?%p1%tA%eB", 0, 0, "B"},
+      // The stack holds 32 numbers: a push onto a full one is lost.
+      {"%{1}%{2}%{3}%{4}%{5}%{6}%{7}%{8}%{9}%{10}%{11}%{12}%{13}%{14}%{15}%{16}%{17}"
+       "%{18}%{19}%{20}%{21}%{22}%{23}%{24}%{25}%{26}%{27}%{28}%{29}%{30}%{31}%{32}%{33}%d",
+       0, 0, "32"},
       // An empty stack gives 0; padding is dropped wherever it stands.
       {"%d%+%d", 0, 0, "00"},
       {"\x1b[%i%p1%d;%p2%dH$<5>", 4, 9, "\x1b[5;10H"},
       {"a$<5*/>b$", 0, 0, "ab$"},
+      {"a$<>b", 0, 0, "ab"},
       {"$$<5><5>", 0, 0, "$<5>"},  // one pass: what is left after a padding stays
   };
   // The longest output before its padding is dropped: 256 bytes.
@@ -242,6 +248,8 @@ TEST(TermParam, StringsThatCannotBeFormattedAreAbsent) {
   }
   EXPECT_FALSE(TermParam("").Present());
   EXPECT_FALSE(TermParam().Present());
+  EXPECT_NE(TermParamProblem("%{99999999999}").find("too large"), std::string::npos);
+  EXPECT_NE(TermParamProblem("%p1%100d").find("width"), std::string::npos);
   EXPECT_EQ(TermParamProblem(""), "");
   // A literal %% before an s is no string parameter.
   TermParam literal("%%s%p1%d");
