@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps programs build build-asan test unit e2e fuzz bench demo demo-bootdesk format clean \
+.PHONY: all deps programs build build-asan test unit e2e fuzz fuzz-check fuzz-build bench demo demo-bootdesk format clean \
         package package-test bench-peers monkey
 
 all: build
@@ -20,14 +20,15 @@ build-asan: deps
 	@cmake --build build-asan -j $(JOBS)
 
 # Unit tests, the end-to-end tests (one at a time: they drive real terminals
-# and peers with timeouts), the unit tests again under ASan+UBSan, and a short
-# fuzz run.
+# and peers with timeouts), the unit tests again under ASan+UBSan, and the
+# fuzz check: the committed corpus replayed, then a fixed number of runs from
+# a fixed seed, so that the same commit always gives the same verdict.
 test: build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS) -LE e2e
 	ctest --test-dir build --output-on-failure -L e2e
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE e2e
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+	$(MAKE) --no-print-directory fuzz-check
 
 # The unit tests alone, and the end-to-end tests alone.
 unit: build
@@ -36,11 +37,18 @@ unit: build
 e2e: build
 	ctest --test-dir build --output-on-failure -L e2e
 
-fuzz: deps
+# Open-ended exploration for FUZZ_SECONDS from a random seed (not part of
+# make test); what it finds is added to tests/fuzz/corpus/ as a seed.
+fuzz: fuzz-build
+	scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+fuzz-check: fuzz-build
+	scripts/run-fuzz.sh build-fuzz --check
+
+fuzz-build: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQB_FUZZ=ON \
 	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
-	scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 # The monkey test at any seed and length: make monkey SEED=7 KEYS=1000000
 SEED ?= 20261223

@@ -13,7 +13,7 @@
 
 #include "platform/host/host_locale.h"
 #include "platform/host/host_signals.h"
-#include "platform/host/term_param.h"
+#include "platform/host/terminal_caps.h"
 #include "platform/host/write_all.h"
 
 namespace qb {
@@ -167,13 +167,11 @@ uint8_t HostConsole::AnsiInstallCheck() {
     driveFailure_ = std::string("the terminal type '") + term + "' is not in the terminfo database";
     return 0;
   }
-  char* cup = tigetstr("cup");
-  bool usable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && TermParam(cup).Present();
+  std::string problem = TerminalDriveProblem();
   TERMINAL* probe = set_curterm(previous);
   if (probe && probe != previous) del_curterm(probe);
-  if (!usable)
-    driveFailure_ = std::string("the terminal type '") + term + "' cannot position the cursor";
-  return usable ? 0xFF : 0;
+  if (!problem.empty()) driveFailure_ = std::string("the terminal type '") + term + "' " + problem;
+  return problem.empty() ? 0xFF : 0;
 }
 
 uint32_t HostConsole::GetBreakVector() {

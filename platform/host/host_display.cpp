@@ -181,8 +181,10 @@ void HostDisplay::SetRaw(bool rawMode) {
   }
 }
 
+// The line-drawing set is switched off first: the paint may have left it on,
+// and sgr0 does not end it on every terminal.
 std::string HostDisplay::ResetBytes() const {
-  return caps_.sgr0 + caps_.cnorm + caps_.rmkx + caps_.rmcup;
+  return caps_.rmacs + caps_.sgr0 + caps_.cnorm + caps_.rmkx + caps_.rmcup;
 }
 
 std::string HostDisplay::ClearBytes() const {

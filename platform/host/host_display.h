@@ -57,8 +57,8 @@ class HostDisplay {
   void Bell();
   // Raw mode (no signal keys) or the terminal's normal signal keys.
   void SetRaw(bool rawMode);
-  // Bytes that put the terminal's screen back (attributes, cursor, keypad,
-  // alternate screen), for the signal handlers.
+  // Bytes that put the terminal's screen back (line drawing, attributes,
+  // cursor, keypad, alternate screen), for the signal handlers.
   std::string ResetBytes() const;
   // Bytes that clear the terminal and home its cursor.
   std::string ClearBytes() const;

@@ -82,6 +82,13 @@ constexpr Builtin kBuiltins[] = {
     {"\x1b[[E", TermKey::Function, 5},
 };
 
+// The digit of Alt with it in the eight-bit meta form that xterm sends by
+// default (the eighth bit set: Alt+1 is U+00B1 ... Alt+9 U+00B9, Alt+0
+// U+00B0); 0 for any other character.
+char32_t MetaDigit(char32_t ch) {
+  return ch >= 0xB0 && ch <= 0xB9 ? U'0' + (ch - 0xB0) : 0;
+}
+
 }  // namespace
 
 // A named key as an input.
@@ -113,6 +120,23 @@ void KeyDecoder::EmitChar(std::vector<TermInput>& out, char32_t ch, bool alt) {
   in.ch = ch;
   in.alt = alt;
   out.push_back(in);
+}
+
+// A character that came as one key on its own: an eight-bit meta digit is
+// Alt with that digit.
+void KeyDecoder::EmitKey(std::vector<TermInput>& out, char32_t ch) {
+  char32_t digit = MetaDigit(ch);
+  EmitChar(out, digit != 0 ? digit : ch, digit != 0);
+}
+
+// Bytes held for a character that did not come whole: one byte stands
+// alone as a key, several for themselves.
+void KeyDecoder::EmitHeld(std::vector<TermInput>& out, const std::string& held) {
+  if (held.size() == 1) {
+    EmitKey(out, static_cast<uint8_t>(held[0]));
+    return;
+  }
+  for (char h : held) EmitChar(out, static_cast<uint8_t>(h), false);
 }
 
 // A byte with nothing held: Esc starts a sequence, ASCII is a character,
@@ -211,16 +235,17 @@ void KeyDecoder::Byte(uint8_t b, std::vector<TermInput>& out) {
         state_ = State::kGround;
         held_.clear();
         mb_ = {};
-        for (char h : before) EmitChar(out, static_cast<uint8_t>(h), false);
-        if (before.empty())
-          EmitChar(out, b, false);
-        else
+        if (before.empty()) {
+          EmitKey(out, b);
+        } else {
+          EmitHeld(out, before);
           Ground(b, out);
+        }
         return;
       }
       state_ = State::kGround;
       held_.clear();
-      EmitChar(out, static_cast<char32_t>(wc), false);
+      EmitKey(out, static_cast<char32_t>(wc));
       return;
     }
   }
@@ -228,7 +253,7 @@ void KeyDecoder::Byte(uint8_t b, std::vector<TermInput>& out) {
 
 // What is held when no further byte came: Esc alone is Esc, Esc with "[" or
 // "O" is Alt with it, a longer start of a sequence is Unknown, and the bytes
-// of a cut-short character stand for themselves.
+// of a cut-short character stand for themselves (one alone is a key).
 void KeyDecoder::Flush(std::vector<TermInput>& out) {
   switch (state_) {
     case State::kGround:
@@ -247,7 +272,7 @@ void KeyDecoder::Flush(std::vector<TermInput>& out) {
       Emit(out, NamedInput(TermKey::Unknown));
       break;
     case State::kText:
-      for (char h : held_) EmitChar(out, static_cast<uint8_t>(h), false);
+      EmitHeld(out, held_);
       break;
   }
   state_ = State::kGround;

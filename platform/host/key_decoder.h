@@ -1,7 +1,9 @@
 // Terminal input bytes to named keys and characters, as a pure decoder: an
 // escape sequence is always taken whole (CSI up to its final byte, SS3 with
 // its one byte), known ones become keys, unknown ones one Unknown key; Esc
-// followed by a character is Alt with it; a lone Esc needs the caller's timeout.
+// followed by a character is Alt with it, and so is a digit in the eight-bit
+// meta form (U+00B0-U+00B9) that comes as one key on its own; a lone Esc
+// needs the caller's timeout.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +37,8 @@ class KeyDecoder {
   void FinishSequence(std::vector<TermInput>& out);
   void Emit(std::vector<TermInput>& out, const TermInput& in);
   void EmitChar(std::vector<TermInput>& out, char32_t ch, bool alt);
+  void EmitKey(std::vector<TermInput>& out, char32_t ch);
+  void EmitHeld(std::vector<TermInput>& out, const std::string& held);
 
   static constexpr size_t kMaxHeld = 64;
   std::map<std::string, TermInput> sequences_;

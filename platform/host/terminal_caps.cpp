@@ -15,6 +15,14 @@ std::string Raw(const char* name) {
   return s;
 }
 
+// The strings that take numbers and that the display or ncurses itself
+// formats: the moves, erases, inserts, deletes, scrolls, colours and
+// attributes. ncurses weighs its moves by formatting them when it sets the
+// screen up, so one it would misread must keep the entry from being used.
+constexpr const char* kNumericStrings[] = {
+    "cup", "hpa", "vpa",  "cub", "cud",   "cuf",   "cuu",  "ech",  "rep", "ich",   "dch",   "il",
+    "dl",  "csr", "indn", "rin", "setaf", "setab", "setf", "setb", "sgr", "initc", "initp", "scp"};
+
 // A terminfo flag.
 bool Flag(const char* name) {
   return tigetflag(name) > 0;
@@ -24,6 +32,15 @@ bool Flag(const char* name) {
 
 std::string TerminalString(const char* name) {
   return WithoutPadding(Raw(name));
+}
+
+std::string TerminalDriveProblem() {
+  for (const char* name : kNumericStrings) {
+    std::string problem = TermParamProblem(Raw(name));
+    if (!problem.empty()) return "has a " + std::string(name) + " that cannot be used: " + problem;
+  }
+  if (!TermParam(Raw("cup")).Present()) return "cannot position the cursor";
+  return "";
 }
 
 TerminalCaps LoadTerminalCaps() {

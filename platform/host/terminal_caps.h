@@ -30,5 +30,9 @@ struct TerminalCaps {
 TerminalCaps LoadTerminalCaps();
 // A terminfo string without its padding, or "" when the terminal has none.
 std::string TerminalString(const char* name);
+// Why the terminal ncurses has loaded cannot drive the screen, as the end of
+// a sentence ("cannot position the cursor"), or "" when it can. Every string
+// that the display or ncurses itself formats with numbers must format.
+std::string TerminalDriveProblem();
 
 }  // namespace qb

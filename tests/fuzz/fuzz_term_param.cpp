@@ -1,6 +1,7 @@
 // Fuzz target: terminfo's parameterised strings as the display formats them.
 // A terminal entry (~/.terminfo, $TERMINFO) is the user's to write: every
-// string must format within its buffer, and padding must come out whole.
+// string is either refused with a reason or formats within its buffer for
+// any parameters, and dropping padding never lengthens a string.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,10 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string capability(reinterpret_cast<const char*>(data + 2), size - 2);
   capability = capability.substr(0, capability.find('\0'));
   qb::TermParam param(capability);
-  char buf[qb::TermParam::kMaxBytes];
-  int n = param.Format(buf, p1, p2);
-  if (n < 0 || n > qb::TermParam::kMaxBytes) std::abort();
-  std::string stripped = qb::WithoutPadding(capability);
-  if (stripped.size() > capability.size()) std::abort();
+  if (!capability.empty() && param.Present() != qb::TermParamProblem(capability).empty())
+    std::abort();
+  for (int scale : {1, -1, 1 << 23}) {
+    char buf[qb::TermParam::kMaxBytes];
+    int n = param.Format(buf, p1 * scale, p2 * scale);
+    if (n < 0 || n > qb::TermParam::kMaxBytes) std::abort();
+    if (!param.Present() && n != 0) std::abort();
+  }
+  if (qb::WithoutPadding(capability).size() > capability.size()) std::abort();
   return 0;
 }

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "platform/textmode/ansi_parser.h"
+#include "tests/platform/made_locales.h"
 #include "tests/platform/pty_terminal.h"
+#include "tests/platform/terminal_model.h"
 
 namespace qb {
 namespace {
@@ -112,6 +114,35 @@ TEST_F(DisplayTest, CellsWrittenThroughTheScreenAreAllPainted) {
   bytes = Paint(display, pty);
   EXPECT_NE(bytes.find("中文"), std::string::npos);
   display.Stop();
+}
+
+// On a terminal whose sgr0 leaves the line-drawing set on (xterm-color: sgr0
+// is ESC [ m, rmacs SI), the bytes that put the terminal back, at the end and
+// from the signal handlers, switch it off. Box glyphs are line drawing where
+// the locale makes them wide, as the GB codesets do.
+TEST_F(DisplayTest, TheLineDrawingSetIsOffAtTheEnd) {
+  if (!qbtest::MakeTestLocales() || std::setlocale(LC_ALL, "zh_CN.GBK") == nullptr)
+    GTEST_SKIP() << "no GBK locale could be made";
+  setenv("TERM", "xterm-color", 1);
+  qbtest::PtyTerminal pty(80, 24);
+  ASSERT_TRUE(pty.Ok());
+  HostDisplay display;
+  ASSERT_TRUE(display.Start(pty.Out(), pty.In()));
+  screen.cursorShape = 0x2000;
+  // A frame's top on the last row: the last thing painted.
+  Write("\x1b[24;1H\xC9" + std::string(78, '\xCD') + "\xBB");
+  qbtest::TerminalModel model(80, 24, false);
+  std::string painted = Paint(display, pty);
+  model.Feed(painted);
+  ASSERT_TRUE(model.LineDrawing())
+      << "the paint did not end in line drawing: " << testing::PrintToString(painted);
+  qbtest::TerminalModel afterSignal = model;
+  afterSignal.Feed(display.ResetBytes());
+  EXPECT_FALSE(afterSignal.LineDrawing()) << "after a signal";
+  display.Stop();
+  model.Feed(pty.Drain());
+  EXPECT_FALSE(model.LineDrawing()) << "after the end";
+  std::setlocale(LC_ALL, "C.UTF-8");
 }
 
 }  // namespace

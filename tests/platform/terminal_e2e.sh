@@ -2,7 +2,8 @@
 # End-to-end test of the host console's terminal handling (tmux, UTF-8):
 # an 80 x 24 terminal is enough and a smaller one drops keys while its notice
 # shows; escape sequences of common terminals, sent raw, give their key
-# words and an unknown one is one key; after a stop and fg every mode is back
+# words and an unknown one is one key; Alt+digit in xterm's eight-bit meta
+# form is a function key; after a stop and fg every mode is back
 # and the next arrow works; at the end the shell's screen returns.
 set -u
 driver="$1"
@@ -53,6 +54,8 @@ check "Home ESC[H" seq_gives 4700 1b 5b 48
 check "End ESC[4~" seq_gives 4F00 1b 5b 34 7e
 check "Up in normal cursor mode ESC[A" seq_gives 4800 1b 5b 41
 check "Alt+1 is F1" seq_gives 3B00 1b 31
+check "Alt+2 in xterm's eight-bit meta form (U+00B2) is F2" seq_gives 3C00 c2 b2
+check "Alt+0 in xterm's eight-bit meta form (U+00B0) is F10" seq_gives 4400 c2 b0
 check "an unknown sequence is one key word" seq_gives FF00 1b 5b 39 39 3b 39 7e
 check "nothing of it is left over" seq_gives 1579 79
 check "xterm's Ctrl+Up is one unknown key" seq_gives FF00 1b 5b 31 3b 35 41

@@ -31,6 +31,8 @@ class TerminalModel {
         cells_(rows, std::vector<ModelCell>(columns)) {}
 
   const ModelCell& At(int x, int y) const { return cells_[y][x]; }
+  // True while the terminal's line-drawing set is on (SO, ESC ( 0).
+  bool LineDrawing() const { return acs_; }
   int CursorX() const { return x_; }
   int CursorY() const { return y_; }
 

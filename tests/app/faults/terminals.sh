@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Odd terminals and standard streams on the real programs: TERM unset, dumb,
-# unknown or with a cursor move that takes a string gives message 15, a line on standard error and status 1 with the
-# terminal untouched; standard input from /dev/null, standard output to a
+# unknown, or an entry of the user's own whose cursor move or colour cannot
+# be formatted (string parameters, malformed forms) gives message 15, a line
+# on standard error and status 1 with the terminal untouched, never a crash; standard input from /dev/null, standard output to a
 # file and closed streams end with status 1 and a line on standard error,
 # never hanging; a closed standard error does not keep the program from running.
 # Usage: terminals.sh BIN_DIR EXAMPLES_DIR
@@ -10,11 +11,25 @@ set -euo pipefail
 fault_init terminals "$1" "$2"
 qb_ports "LPT1 = file:$QB_TMP/lpt1.prn"
 
-# A terminal entry of the user's own whose cursor move takes a string
-# parameter: formatting it with numbers would read them as addresses.
+# Terminal entries of the user's own whose cursor move (qb-cup-N) or
+# foreground colour (qb-setaf-N) takes a string parameter or is malformed:
+# formatting one with numbers as a string would read them as addresses. The
+# forms are those that once ended both programs with SIGSEGV at start; a
+# correct entry beside them (qb-good) shows that such entries are otherwise read.
 mkdir -p "$QB_TMP/terminfo"
-printf 'qb-string-cup|cursor move with a string parameter,\n\tam, cols#80, lines#24,\n\tclear=\\E[H\\E[2J, cup=\\E[%%p1%%s;%%p2%%dH,\n' >"$QB_TMP/qb-string-cup.src"
-tic -o "$QB_TMP/terminfo" "$QB_TMP/qb-string-cup.src" || qb_fail "tic could not compile the test entry"
+forms=('\E[%p1%s;%p2%dH' '\E[%p1%5:s;%p2%dH' '%p1%\234pd%1%%l1%d' '%11%%5s' '%#%%%%#%%s')
+odd_terms=()
+{
+  common='am, cols#80, lines#24, clear=\E[H\E[2J,'
+  echo "qb-good|a correct entry, $common colors#8, cup=\E[%i%p1%d;%p2%dH, setaf=\E[3%p1%dm, setab=\E[4%p1%dm,"
+  for i in "${!forms[@]}"; do
+    echo "qb-cup-$i|cursor move that cannot be formatted, $common cup=${forms[$i]},"
+    echo "qb-setaf-$i|colour that cannot be formatted, $common colors#8, cup=\E[%i%p1%d;%p2%dH, setab=\E[4%p1%dm, setaf=${forms[$i]},"
+    odd_terms+=("qb-cup-$i" "qb-setaf-$i")
+  done
+} >"$QB_TMP/odd-terminals.src"
+tic -x -o "$QB_TMP/terminfo" "$QB_TMP/odd-terminals.src" 2>/dev/null || qb_fail "tic could not compile the test entries"
+[ -f "$QB_TMP/terminfo/q/qb-setaf-3" ] || qb_fail "tic left out a test entry"
 
 for program in bootdesk livedsk; do
   PROGRAM_NAME=$program
@@ -41,7 +56,7 @@ for program in bootdesk livedsk; do
   # ---- Odd TERM values in a real terminal: message 15, status 1, terminal untouched ----
   fault_session "$dir" "PS1='$ ' bash --norc --noprofile -i"
   qb_wait_for '$'
-  for term in unset dumb qb-no-such-terminal qb-string-cup; do
+  for term in unset dumb qb-no-such-terminal "${odd_terms[@]}"; do
     if [ "$term" = unset ]; then setting="env -u TERM"; else setting="env TERMINFO=$QB_TMP/terminfo TERM=$term"; fi
     qb_keys "clear; stty -a >'$QB_TMP/before'; $setting '$bin/$program' 2>'$QB_TMP/err'; echo status=\$?; stty -a >'$QB_TMP/after'" Enter
     got=$(fault_status)
@@ -53,6 +68,16 @@ for program in bootdesk livedsk; do
     qb_capture | grep -qF "ANSI.SYS" || qb_fail "$program, TERM $term: message 15 is not shown"
     grep -q "$program" "$QB_TMP/err" || qb_fail "$program, TERM $term: no line on standard error"
   done
+
+  # ---- The correct entry of the same folder drives the screen ----
+  fault_selection "$dir/${program^^}.DEF" "$([ $program = bootdesk ] && echo QB2480C.STA || echo QB6100Q.STE)"
+  qb_keys "clear; TERMINFO=$QB_TMP/terminfo TERM=qb-good '$bin/$program' 2>'$QB_TMP/err'; echo status=\$?" Enter
+  qb_wait_for "缺省"
+  qb_keys F2
+  qb_wait_for "吗 ?"
+  qb_keys y
+  got=$(fault_status)
+  [ "$got" = 0 ] || qb_fail "$program, TERM qb-good: status $got, expected 0"
 
   # ---- Standard input not the terminal while standard output is: status 1, terminal untouched ----
   for how in "</dev/null" "<&-"; do
