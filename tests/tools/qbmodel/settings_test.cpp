@@ -180,16 +180,18 @@ TEST(Settings, ShowListsTheGridsItemsToTheLastOne) {
 }
 
 // A model whose off-chain item and last stored item are away from their
-// defaults, and whose defaults are not the first values: "a" at "x" skips "b".
+// defaults, which are not their first values. "b" is off the chain now and
+// by the defaults too ("a" at "x" skips it), so only a walk over the stored
+// items reaches it.
 const char kAwayFromDefaults[] = R"(
 printerName = "T"
 modeName = "CODEX"
 [[item]]
 label = "a"
 displayName = "a"
-default = "y"
-current = 0
-values = [ { displayName = "x", link = "c" }, { displayName = "y" } ]
+default = "x"
+current = 1
+values = [ { displayName = "z" }, { displayName = "x", link = "c" } ]
 [[item]]
 label = "b"
 displayName = "b"
@@ -204,19 +206,13 @@ current = 2
 values = [ { displayName = "m" }, { displayName = "n" }, { displayName = "o" } ]
 )";
 
-// --defaults puts every stored item back at its default, those off the chain
-// and the last one stored too.
+// --defaults puts every stored item back at its default, the one off the
+// chain and the last one stored too.
 TEST(Settings, DefaultsResetEveryStoredItem) {
   qbtest::TempDir dir;
   std::string file = dir / "AWAY.STA";
-  Image image = qbtest::Build(kAwayFromDefaults);
-  {
-    qb::ImageView v(image.data(), image.size());
-    ASSERT_EQ(qb::tool::ChainItems(v).size(), 2u);  // "b" is off the chain
-    for (qb::Pos item : qb::tool::StoredItems(v))
-      ASSERT_NE(qb::CurrentIndexOf(v, item), qb::DefaultIndexOf(v, item));
-  }
-  qbtest::WriteAll(file, image);
+  qbtest::WriteAll(file, qbtest::Build(kAwayFromDefaults));
+  ASSERT_EQ(Qbmodel(dir, "show --all " + file).out, "a: z *x\nc: m n *o\n# b: p q *r\n");
   RunResult r = Qbmodel(dir, "set --defaults " + file);
   ASSERT_EQ(r.status, 0) << r.err;
   Image after = qbtest::ReadAll(file);
@@ -225,7 +221,7 @@ TEST(Settings, DefaultsResetEveryStoredItem) {
   ASSERT_EQ(stored.size(), 3u);
   for (qb::Pos item : stored)
     EXPECT_EQ(qb::CurrentIndexOf(v, item), qb::DefaultIndexOf(v, item)) << qb::ItemNameOf(v, item);
-  EXPECT_EQ(Qbmodel(dir, "show " + file).out, "a: x *y\nb: p *q r\nc: m *n o\n");
+  EXPECT_EQ(Qbmodel(dir, "show --all " + file).out, "a: z *x\nc: m *n o\n# b: p *q r\n");
 }
 
 // Two items or two values of one name: the name is refused, the positions
