@@ -3,11 +3,11 @@
 # end (F2, Esc at the selection screen, a send, a data file written, --help,
 # --version, --ports), 1 for an error end (no model files, no usable
 # terminal, a malformed port table, a refused locale, an output that could
-# not be written) with exactly one
-# English line on standard error naming what failed, 2 for a wrong option or
-# too many arguments. BOOTDESK and LIVEDSK run in a tmux pane of their own,
-# so that an error that went unnoticed would start the screen instead of
-# ending; qbmodel runs without a terminal.
+# not be written) with exactly one English line on standard error naming
+# what failed, 2 for a wrong option or too many arguments. BOOTDESK and
+# LIVEDSK run in a tmux pane of their own, so that an error that went
+# unnoticed would start the screen instead of ending; qbmodel runs without
+# a terminal.
 # Usage: e2e_exit_status.sh BIN_DIR EXAMPLES_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -140,7 +140,9 @@ screen_case "a data file written" livedsk 0 "" samples remember "" "" "=缺省" 
 [ -f "$QB_TMP/run/OUT/ABC._PR" ] || qb_fail "livedsk data file: OUT/ABC._PR was not written"
 
 # ---- qbmodel, without a terminal ----
-# Usage: tool_case STATUS TEXT ARGS... (the last word may be ">/dev/full")
+# One qbmodel case in the run's folder: the status, and standard error
+# holding the text (a grep pattern) or, for 0, empty.
+# Usage: tool_case STATUS TEXT "ARGS" [STANDARD_OUTPUT]
 tool_case() {
   local status=$1 text=$2 args=$3 err="$QB_TMP/err" got failures=$QB_FAILURES
   local what="qbmodel $args${4:+ >$4}"
