@@ -258,6 +258,10 @@ values = [ { displayName = "Fast" }, { displayName = "Slow" } ]
                            "value's position (1 or 3)"),
             std::string::npos)
       << value.err;
+  // The name of the item stored next is no value of the item before it.
+  RunResult next = Qbmodel(dir, "set " + file + " Tone=Speed");
+  EXPECT_EQ(next.status, 1);
+  EXPECT_NE(next.err.find("item 'Tone' has no value 'Speed'\n"), std::string::npos) << next.err;
   EXPECT_EQ(qbtest::ReadAll(file), before);
 
   ASSERT_EQ(Qbmodel(dir, "set " + file + " 3=Slow Tone=3").status, 0);
