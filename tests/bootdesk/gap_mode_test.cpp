@@ -120,11 +120,8 @@ TEST(GapMode, EntryByModeNameInAnyCase) {
   struct Case {
     const char* mode;
     bool gap;
-  } cases[] = {{"Gap setting", true},
-               {"GAP SETTING", true},
-               {"gap setting", true},
-               {"Gap settings", false},
-               {"CODEX", false}};
+  } cases[] = {{"Gap setting", true},   {"GAP SETTING", true},  {"gap setting", true},
+               {"Gap settings", false}, {"Gap_setting", false}, {"CODEX", false}};
   for (const Case& c : cases) {
     Rig r;
     Enter(r, qbtest::BuildModelImage(GapModel(c.mode)).image);

@@ -171,6 +171,18 @@ TEST(Settings, ShowListsTheGridsItemsToTheLastOne) {
     RunResult byPosition = Qbmodel(dir, "set " + file + " " + position);
     EXPECT_EQ(byPosition.status, 0) << byPosition.err;
   }
+  // A chain longer than the grid counts: show stops where the grid does.
+  qbtest::TempDir dir60;
+  std::string source = "printerName = \"T\"\nmodeName = \"CODEX\"\n";
+  for (int i = 0; i < 60; ++i)
+    source += "[[item]]\nlabel = \"i" + std::to_string(i) + "\"\ndisplayName = \"I" +
+              std::to_string(i) + "\"\nvalues = [ { displayName = \"v\" } ]\n";
+  Image long60 = qbtest::Build(source);
+  qbtest::WriteAll(dir60 / "LONG.STA", long60);
+  std::vector<std::string> shown60 = ShownItems(Qbmodel(dir60, "show " + (dir60 / "LONG.STA")).out);
+  EXPECT_EQ(shown60, GridItems(long60));
+  EXPECT_LT(shown60.size(), 60u);
+
   // A sample whose chain is known: 22 items, the last of them "十六进制打印".
   qbtest::TempDir dir;
   RunResult r = Qbmodel(dir, "show " + std::string(QB_EXAMPLES_DIR) + "/QB2480Q.STA");
@@ -298,7 +310,8 @@ TEST(Settings, AWrongNameChangesNothing) {
   Image before = qbtest::ReadAll(file);
   for (const std::string& args :
        {std::string(" 蜂鸣器=关 纸张=A4"), std::string(" 蜂鸣器=关 蜂鸣器=大声"),
-        std::string(" --defaults 99=1"), std::string(" 1=0"), std::string(" 蜂鸣器")}) {
+        std::string(" --defaults 99=1"), std::string(" 1=0"), std::string(" 蜂鸣器"),
+        std::string(" 18446744073709551617=1")}) {
     RunResult r = Qbmodel(dir, "set " + file + args);
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_NE(r.err.find("not changed"), std::string::npos) << args << r.err;
