@@ -2,6 +2,7 @@
 // host platform, then the main program.
 #include "app/host_entry.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,6 +31,17 @@ bool IsOption(const char* arg, const char* a, const char* b = nullptr) {
   return std::strcmp(arg, a) == 0 || (b != nullptr && std::strcmp(arg, b) == 0);
 }
 
+// 0 when all that was printed reached standard output; else 1, saying so on
+// stderr (a full disk or a closed pipe must not pass for done).
+int PrintedStatus(const char* name) {
+  errno = 0;
+  bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%s: standard output: %s\n", name,
+               flushed ? "a write failed" : std::strerror(errno));
+  return 1;
+}
+
 // --ports: what each port name stands for and its state now, before the terminal is touched.
 int PrintPorts(const ProgramRules& rules) {
   PortTable table;
@@ -39,7 +51,7 @@ int PrintPorts(const ProgramRules& rules) {
     return 1;
   }
   std::fputs(ListPorts(table).c_str(), stdout);
-  return 0;
+  return PrintedStatus(rules.commandName);
 }
 
 }  // namespace
@@ -55,12 +67,12 @@ int HostEntry(int argc, char** argv, const ProgramRules& rules) {
     const char* arg = argv[1];
     if (IsOption(arg, "--help", "-h")) {
       std::fputs(HelpText(rules).c_str(), stdout);
-      return 0;
+      return PrintedStatus(name);
     }
     if (IsOption(arg, "--ports")) return PrintPorts(rules);
     if (IsOption(arg, "--version")) {
       std::printf("%s (Quillarbridge) %s\n", name, QB_VERSION);
-      return 0;
+      return PrintedStatus(name);
     }
     std::fprintf(stderr, "%s: unknown option '%s'\n%s", name, arg, UsageLine(rules).c_str());
     return 2;

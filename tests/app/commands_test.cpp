@@ -32,14 +32,20 @@ std::string ReadAll(const Rig& r, const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Writes the model as MODEL.STA (or .STE) and enters the settings screen on it.
-std::string Enter(Rig& r, const qbs::Model& m, ProgramKind kind = ProgramKind::Bootdesk) {
+// Writes the image as MODEL.STA (or .STE) and enters the settings screen on it.
+std::string Enter(Rig& r, const std::vector<uint8_t>& image,
+                  ProgramKind kind = ProgramKind::Bootdesk) {
   std::string name = kind == ProgramKind::Bootdesk ? "MODEL.STA" : "MODEL.STE";
-  r.dir.Write(name, m.Build());
+  r.dir.Write(name, image);
   std::strcpy(r.p.model.ModelFileName, name.c_str());
   r.p.main.NavLevel = 2;
   EXPECT_EQ(EnterSettingsScreen(r.p), CatalogueOk);
   return name;
+}
+
+// Enters the settings screen on the model, written as Enter does.
+std::string Enter(Rig& r, const qbs::Model& m, ProgramKind kind = ProgramKind::Bootdesk) {
+  return Enter(r, m.Build(), kind);
 }
 
 // Runs keys on the settings screen until they run out or the screen is left.
@@ -204,20 +210,72 @@ TEST(ResetCommand, PageOneStaysWithTheCursorOnItsFirstCell) {
   EXPECT_EQ(r.Cells(4, 3, 6), "Item28");
 }
 
-// F3 resets items that are off the chain at that moment too: the grid then
-// shows the chain the defaults give, with each item's default value.
-TEST(ResetCommand, ItemsOffTheChainAreResetToo) {
+// Four items, none of them at its default, which is never the first value.
+// "Item0" at its default "Far" skips "Item1", which is then off the chain both
+// now and by the defaults, so only a walk over the stored items resets it;
+// "Item3" is the last one stored.
+qbtest::ImageModel AwayFromDefaults() {
+  auto values = [](std::initializer_list<const char*> names) {
+    std::vector<qbtest::ImageValue> out;
+    uint16_t id = 1;
+    for (const char* n : names)
+      out.push_back({.id = id++, .name = n, .link = qbtest::kLinkNextStored});
+    return out;
+  };
+  qbtest::ImageModel m;
+  m.printer = "P1";
+  m.mode = "CODEX";
+  m.items = {
+      {.id = 100,
+       .name = "Item0",
+       .keyword = "K",
+       .help = "H",
+       .current = 1,
+       .def = 1,
+       .values = values({"Near", "Far"})},
+      {.id = 101,
+       .name = "Item1",
+       .keyword = "K",
+       .help = "H",
+       .current = 2,
+       .def = 1,
+       .values = values({"P", "Q", "R"})},
+      {.id = 102,
+       .name = "Item2",
+       .keyword = "K",
+       .help = "H",
+       .current = 0,
+       .def = 1,
+       .values = values({"S", "T"})},
+      {.id = 103,
+       .name = "Item3",
+       .keyword = "K",
+       .help = "H",
+       .current = 2,
+       .def = 1,
+       .values = values({"U", "V", "W"})},
+  };
+  m.items[0].values[1].link = 2;
+  return m;
+}
+
+// F3 resets every stored item, those off the chain and the last one too:
+// the grid shows the chain the defaults give, and an item that a later
+// choice brings onto the chain comes with its default value.
+TEST(ResetCommand, EveryStoredItemIsReset) {
   Rig r;
-  qbs::Model m = qbs::Chain(4);
-  m.items[0].values = {{1, "Near"}, {2, "Far", 2}};  // "Far" skips item 1
-  m.items[0].current = 1;
-  m.items[1].values = {{1, "X"}, {2, "Y"}};
-  m.items[1].current = 1;  // off the chain, and not at its default
-  Enter(r, m);
-  EXPECT_EQ(r.Cells(5, 3, 5), "Item2");
+  Enter(r, qbtest::BuildModelImage(AwayFromDefaults()).image);
   Keys(r, {key::F3, Ch('y')});
   ImageView v = r.p.image();
-  EXPECT_EQ(CurrentIndexOf(v, NextStoredItem(v, FirstItem(v))), 0);
+  Pos item = FirstItem(v);
+  for (uint16_t i = 0; i < ItemCountOf(v); ++i, item = NextStoredItem(v, item))
+    EXPECT_EQ(CurrentIndexOf(v, item), DefaultIndexOf(v, item)) << "Item" << i;
+  EXPECT_EQ(r.Cells(4, 3, 5), "Item0");
+  EXPECT_EQ(r.Cells(5, 3, 5), "Item2");
+  EXPECT_EQ(r.Cells(6, 3, 5), "Item3");
+  EXPECT_EQ(r.Cells(6, 20, 2), "V ");
+  // "Near" brings Item1 onto the chain, at its default "Q".
+  Keys(r, {key::Enter, key::Up, key::Enter});
   EXPECT_EQ(r.Cells(5, 3, 5), "Item1");
-  EXPECT_EQ(r.Cells(5, 20, 2), "X ");
+  EXPECT_EQ(r.Cells(5, 20, 2), "Q ");
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # End to end in tmux on the sample models: LIVEDSK writes a data file that
-# holds exactly the saved model's stream and ends without a message; F5
+# holds exactly the saved model's stream and ends without a message, its
+# prompts laid out as their golden captures show, with a subdirectory and
+# without; F5
 # ejects one page (one byte 0x0C); the header shows LPT1 again after going
 # back and choosing another model.
 # Usage: e2e_livedsk.sh BIN_DIR EXAMPLES_DIR
@@ -13,6 +15,23 @@ qb_init livedsk
 capture_file="$QB_TMP/lpt1.prn"
 qb_ports "LPT1 = file:$capture_file"
 dir="$QB_TMP/live"
+
+golden="$(dirname "$0")/golden"
+
+# Compares the help rows 20 and 21 and the cursor's place with a golden
+# capture (or writes it when updating), so that a prompt's text, the
+# subdirectory shown and the field where typing lands are checked to the column.
+check_prompt() {
+  local name=$1 got="$QB_TMP/$1.txt"
+  { qb_capture | sed -n 20,21p
+    tmux -L "$QB_SOCKET" display-message -p -t "$(qb_target)" 'cursor at column #{e|+:#{cursor_x},1}, row #{e|+:#{cursor_y},1}'
+  } >"$got"
+  if [ -n "${QB_UPDATE_GOLDEN:-}" ]; then
+    cp "$got" "$golden/$name.txt"
+    return 0
+  fi
+  diff -u "$golden/$name.txt" "$got" || qb_fail "prompt $name differs from its golden capture"
+}
 
 # A fresh folder with LIVEDSK's samples.
 fresh() {
@@ -41,9 +60,13 @@ qb_wait_for "生成吗"
 qb_keys y
 qb_wait_for "子目录"
 qb_keys -l OUT
+sleep 0.3
+check_prompt livedsk_directory_prompt
 qb_keys Enter
 qb_wait_for "文件名"
 qb_keys -l ABC
+sleep 0.3
+check_prompt livedsk_name_prompt
 qb_keys Enter
 qb_wait_for "status="
 qb_capture | grep -qF "status=0" || qb_fail "data file: the run did not end normally"
@@ -53,6 +76,24 @@ qb_capture | grep -v '^ *$' | grep -v 'status=' | grep -q . && qb_fail "data fil
 cmp -s "$dir/OUT/ABC._PR" "$QB_TMP/expected.prn" || qb_fail "data file: not the saved model's stream"
 cmp -s "$dir/QB6100C.STE" "$QB_TMP/before.ste" && qb_fail "data file: the model was not saved"
 [ -e "$capture_file" ] && qb_fail "data file: bytes went to LPT1 as well"
+
+# ---- An empty subdirectory: the name prompt shows the empty field, the file lands here ----
+fresh
+start_settings
+qb_keys F4
+qb_wait_for "文件"
+qb_keys F1
+qb_wait_for "生成吗"
+qb_keys y
+qb_wait_for "子目录"
+qb_keys Enter
+qb_wait_for "文件名"
+qb_keys -l ABC
+sleep 0.3
+check_prompt livedsk_name_prompt_no_directory
+qb_keys Enter
+qb_wait_for "status="
+[ -f "$dir/ABC._PR" ] || qb_fail "data file without a subdirectory: ABC._PR was not written"
 
 # ---- F5 on LPT1: exactly one byte 0x0C ----
 fresh

@@ -122,11 +122,8 @@ TEST(GapMode, EntryByModeNameInAnyCase) {
   struct Case {
     const char* mode;
     bool gap;
-  } cases[] = {{"Gap setting", true},
-               {"GAP SETTING", true},
-               {"gap setting", true},
-               {"Gap settings", false},
-               {"CODEX", false}};
+  } cases[] = {{"Gap setting", true},   {"GAP SETTING", true},  {"gap setting", true},
+               {"Gap settings", false}, {"Gap_setting", false}, {"CODEX", false}};
   for (const Case& c : cases) {
     Rig r;
     Enter(r, qbtest::BuildModelImage(GapModel(c.mode)).image);
@@ -271,4 +268,21 @@ TEST(GapMode, SendReturnsToTheModeList) {
             "b\x1b"
             "a\x1b"
             "a");
+}
+
+// Entered again after a send that followed a printed pattern, gap mode starts
+// afresh: the full legend, and F2 asks and quits.
+TEST(GapMode, EnteredAgainAfterASendStartsAfresh) {
+  Rig r;
+  Enter(r, qbtest::BuildModelImage(GapModel()).image);
+  Keys(r, {key::F5, key::F1, Ch('y')});
+  ASSERT_TRUE(r.p.main.leave);
+  Enter(r, r.dir.Read("GAP.GAP"));
+  EXPECT_EQ(r.Cells(24, 1, 3), "F10");
+  EXPECT_EQ(r.Cells(23, 16, 2), "F2");
+  r.con.TakeOutput();
+  Keys(r, {key::F2, Ch('y')});
+  EXPECT_NE(r.con.TakeOutput().find(MessageText(r.p.rules, 5)), std::string::npos);
+  EXPECT_TRUE(r.p.main.leave);
+  EXPECT_TRUE(r.p.main.quit);
 }

@@ -15,8 +15,9 @@ int ShowCommand(const Args& a) {
   if (!ReadValidModel(a.files[0], KindFor(a, a.files[0]), image)) return kFailed;
   ImageView view(image.data(), image.size());
   std::string text = ShowSettings(view, a.all);
+  // Whether it reached standard output is checked once for every command, at the end.
   std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? kOk : kFailed;
+  return kOk;
 }
 
 }  // namespace qb::tool

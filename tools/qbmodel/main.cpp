@@ -1,6 +1,7 @@
 // qbmodel: builds model files from readable sources, turns them back into
 // sources, checks them, shows and sets their settings, and shows or sends the
 // command stream they send.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,7 +44,8 @@ const char kHelpText[] =
     "          an item onto the chain can be followed by that item. ITEM and VALUE\n"
     "          are display names (UTF-8) or 1-based positions: ITEM counts along the\n"
     "          chain as it stands at that assignment, VALUE among the item's values;\n"
-    "          a name that matches wins over a position. --defaults first resets\n"
+    "          a name that matches wins over a position, and a name that several\n"
+    "          share is refused with their positions. --defaults first resets\n"
     "          every item to its default, as F3 does. Nothing is written unless every\n"
     "          assignment matched; only current values change, and the file is\n"
     "          replaced atomically.\n"
@@ -133,10 +135,19 @@ const char* MisplacedOption(const std::string& cmd, const qb::tool::Args& a) {
   return nullptr;
 }
 
-}  // namespace
+// True when all that was written to standard output reached it; else says
+// so on stderr (a full disk or a closed pipe must not pass for done).
+bool OutputWritten() {
+  errno = 0;
+  bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "qbmodel: standard output: %s\n",
+               flushed ? "a write failed" : std::strerror(errno));
+  return false;
+}
 
 // Dispatches to the subcommand.
-int main(int argc, char** argv) {
+int Dispatch(int argc, char** argv) {
   if (argc < 2) return Usage(nullptr);
   std::string cmd = argv[1];
   if (cmd == "--help" || cmd == "-h") {
@@ -171,4 +182,13 @@ int main(int argc, char** argv) {
     return a.ports.empty() ? Usage("send needs --port PORT") : qb::tool::SendCommand(a);
   }
   return Usage(("unknown command " + cmd).c_str());
+}
+
+}  // namespace
+
+// The subcommand's status, or 1 when its output did not reach standard output.
+int main(int argc, char** argv) {
+  int status = Dispatch(argc, argv);
+  if (!OutputWritten() && status == qb::tool::kOk) return qb::tool::kFailed;
+  return status;
 }

@@ -3,6 +3,8 @@
 #include "tools/qbmodel/settings_edit.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "model/gb2312.h"
 #include "output/command_stream.h"
@@ -53,19 +55,38 @@ std::string GbName(std::string_view utf8) {
   return Utf8ToGb2312(utf8, gb) ? gb : std::string();
 }
 
+// Indexes of the candidates with the given display name.
+template <typename NameOf>
+std::vector<size_t> Named(size_t count, NameOf nameOf, std::string_view wanted) {
+  std::vector<size_t> found;
+  std::string gb = GbName(wanted);
+  if (gb.empty()) return found;
+  for (size_t i = 0; i < count; ++i)
+    if (nameOf(i) == gb) found.push_back(i);
+  return found;
+}
+
 // Index of the candidate with the given display name: -1 when none has it,
 // -2 when several have.
 template <typename NameOf>
 long FindByName(size_t count, NameOf nameOf, std::string_view wanted) {
-  std::string gb = GbName(wanted);
-  if (gb.empty()) return -1;
-  long found = -1;
-  for (size_t i = 0; i < count; ++i) {
-    if (nameOf(i) != gb) continue;
-    if (found >= 0) return -2;
-    found = static_cast<long>(i);
+  std::vector<size_t> found = Named(count, nameOf, wanted);
+  if (found.empty()) return -1;
+  return found.size() == 1 ? static_cast<long>(found[0]) : -2;
+}
+
+// Why a name that several candidates have is refused, with their 1-based
+// positions ("1, 4 or 6") to use in its place.
+template <typename NameOf>
+std::string Ambiguous(const char* what, size_t count, NameOf nameOf, std::string_view wanted) {
+  std::vector<size_t> found = Named(count, nameOf, wanted);
+  std::string positions;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (i > 0) positions += i + 1 == found.size() ? " or " : ", ";
+    positions += std::to_string(found[i] + 1);
   }
-  return found;
+  return std::string(": the name is ambiguous; give the ") + what + "'s position (" + positions +
+         ")";
 }
 
 // By display name, else by 1-based position; -1 when neither, -2 when the
@@ -148,8 +169,8 @@ bool ApplyAssignment(ImageView& v, std::string_view assignment, std::string& pro
   }
   std::string_view itemName = assignment.substr(0, eq), valueName = assignment.substr(eq + 1);
   std::vector<Pos> chain = ChainItems(v);
-  long i = Pick(
-      chain.size(), [&](size_t k) { return ItemNameOf(v, chain[k]); }, itemName);
+  auto chainName = [&](size_t k) { return ItemNameOf(v, chain[k]); };
+  long i = Pick(chain.size(), chainName, itemName);
   if (i < 0) {
     std::vector<Pos> stored = StoredItems(v);
     bool offChain =
@@ -157,18 +178,17 @@ bool ApplyAssignment(ImageView& v, std::string_view assignment, std::string& pro
             stored.size(), [&](size_t k) { return ItemNameOf(v, stored[k]); }, itemName) != -1;
     problem = "no item '" + std::string(itemName) + "'";
     if (i == -2)
-      problem += ": the name is ambiguous; give the item's position";
+      problem += Ambiguous("item", chain.size(), chainName, itemName);
     else if (offChain)
       problem += " on the current chain (an earlier choice leaves it out)";
     return false;
   }
   Pos item = chain[static_cast<size_t>(i)];
-  long k = Pick(
-      ValueCountOf(v, item), [&](size_t n) { return ValueNameOf(v, ValueAt(v, item, n)); },
-      valueName);
+  auto valueNameAt = [&](size_t n) { return ValueNameOf(v, ValueAt(v, item, n)); };
+  long k = Pick(ValueCountOf(v, item), valueNameAt, valueName);
   if (k < 0) {
-    problem = "item '" + std::string(itemName) + "' has no value '" + std::string(valueName) + "'" +
-              (k == -2 ? ": the name is ambiguous; give the value's position" : "");
+    problem = "item '" + std::string(itemName) + "' has no value '" + std::string(valueName) + "'";
+    if (k == -2) problem += Ambiguous("value", ValueCountOf(v, item), valueNameAt, valueName);
     return false;
   }
   SetCurrentIndex(v, item, static_cast<uint16_t>(k));

@@ -3,8 +3,9 @@
 # tmux pane: SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program with the
 # terminal as it was (stty -a before and after), the status of the signal and
 # nothing left behind in the folder; SIGTSTP stops it with the terminal
-# restored, and fg brings it back where it was, to be quit as usual; a
-# terminal that goes away ends the program.
+# restored, and fg brings it back where it was, to be quit as usual or ended
+# by SIGTERM with the shell's screen and cursor back; a terminal that goes
+# away ends the program.
 # Usage: signals.sh BIN_DIR EXAMPLES_DIR
 set -euo pipefail
 . "$(dirname "$0")/faults_lib.sh"
@@ -76,6 +77,35 @@ for screen in selection settings list question prompt; do
   qb_wait_for "$SHOWN"
   fault_keys $QUIT
   check_after "SIGTSTP and fg at the $screen" 0
+done
+
+# The pane's cursor flag and alternate-screen flag, as "cursor=C alternate=A".
+pane_modes() {
+  tmux -L "$QB_SOCKET" display-message -p -t "$(qb_target)" 'cursor=#{cursor_flag} alternate=#{alternate_on}'
+}
+
+# Stops and continues arm the handlers again: a second stop and then SIGTERM
+# after fg still give the shell's screen back with a visible cursor.
+for screen in selection settings list; do
+  start_at "$screen" job
+  for stop in first second; do
+    kill -TSTP "$(fault_pid)" || qb_fail "$stop SIGTSTP at the $screen: the program is not running"
+    qb_wait_for "Stopped"
+    [ "$(pane_modes)" = "cursor=1 alternate=0" ] ||
+      qb_fail "$stop SIGTSTP at the $screen: the shell's screen is not back ($(pane_modes))"
+    qb_keys "clear; fg; echo status=\$?" Enter
+    qb_wait_for "$SHOWN"
+    [ "$(pane_modes)" = "cursor=0 alternate=1" ] ||
+      qb_fail "fg after the $stop stop at the $screen: the full screen is not back ($(pane_modes))"
+  done
+  kill -TERM "$(fault_pid)" || qb_fail "SIGTERM after fg at the $screen: the program is not running"
+  got=$(fault_status)
+  [ "$got" = 143 ] || qb_fail "SIGTERM after fg at the $screen: status $got, expected 143"
+  [ "$(pane_modes)" = "cursor=1 alternate=0" ] ||
+    qb_fail "SIGTERM after fg at the $screen: the shell's screen and cursor are not back ($(pane_modes))"
+  qb_capture | grep -q '^\$' || qb_fail "SIGTERM after fg at the $screen: the pane does not show the shell"
+  [ "$(ls -A "$dir" | md5sum)" = "$listing" ] ||
+    qb_fail "SIGTERM after fg at the $screen: files left behind: $(ls -A "$dir")"
 done
 
 # The terminal goes away (the pane is killed): the program ends at once

@@ -310,3 +310,31 @@ TEST(Cli, DumpOfAGapSettingFileBuildsTheSameBytesWhateverTheOutputName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Output that cannot reach standard output (a full disk) is a failure with
+// its reason, whichever command wrote it; a usage error stays a usage error.
+TEST(Cli, AnOutputThatCannotBeWrittenFails) {
+  qbtest::TempDir dir;
+  std::string sample = std::string(QB_EXAMPLES_DIR) + "/QB2480Q.STA";
+  const std::pair<std::string, int> cases[] = {
+      {"show " + sample, 1},  {"show --all " + sample, 1},
+      {"dump " + sample, 1},  {"stream --hex " + sample, 1},
+      {"check " + sample, 1}, {"--help", 1},
+      {"--version", 1},       {"show", 2},
+  };
+  for (const auto& [args, status] : cases) {
+    std::string err = dir / "err";
+    std::string cmd = std::string(QBMODEL_BIN) + " " + args + " >/dev/full 2>" + err;
+    int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, status) << args;
+    qbtest::Image message = qbtest::ReadAll(err);
+    std::string text(message.begin(), message.end());
+    if (status == 1) {
+      EXPECT_EQ(text.rfind("qbmodel: standard output: ", 0), 0u) << args << text;
+    }
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // and a wrong name leaves the file as it was.
 #include <set>
 
+#include "model/gb2312.h"
 #include "model/model_file.h"
 #include "qbmodel_fixture.h"
 #include "tools/qbmodel/settings_edit.h"
@@ -43,25 +44,37 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
+// The lines of show's output, without their line ends.
+std::vector<std::string> Lines(const std::string& shown) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < shown.size();) {
+    size_t end = shown.find('\n', start);
+    lines.push_back(shown.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Where the item name of a show line ends: at the first ':' outside quotes.
+size_t NameEnd(const std::string& line) {
+  bool quoted = false;
+  size_t colon = 0;
+  for (; colon < line.size(); ++colon) {
+    if (line[colon] == '\\')
+      ++colon;
+    else if (line[colon] == '"')
+      quoted = !quoted;
+    else if (line[colon] == ':' && !quoted)
+      break;
+  }
+  return colon;
+}
+
 // "ITEM=CURRENT" for every line show printed, shell-quoted.
 std::string AssignmentsOf(const std::string& shown) {
   std::string args;
-  size_t start = 0;
-  while (start < shown.size()) {
-    size_t end = shown.find('\n', start);
-    std::string line = shown.substr(start, end - start);
-    start = end + 1;
-    // The item name ends at the first ':' outside quotes.
-    bool quoted = false;
-    size_t colon = 0;
-    for (; colon < line.size(); ++colon) {
-      if (line[colon] == '\\')
-        ++colon;
-      else if (line[colon] == '"')
-        quoted = !quoted;
-      else if (line[colon] == ':' && !quoted)
-        break;
-    }
+  for (const std::string& line : Lines(shown)) {
+    size_t colon = NameEnd(line);
     std::vector<std::string> item = Words(line.substr(0, colon));
     std::string current;
     for (const std::string& w : Words(line.substr(colon + 1)))
@@ -120,6 +133,154 @@ TEST(Settings, SetChangesOnlyCurrentIndexFieldsAndDefaultsUndoIt) {
   }
 }
 
+// The item names of show's lines, quotes undone.
+std::vector<std::string> ShownItems(const std::string& shown) {
+  std::vector<std::string> names;
+  for (const std::string& line : Lines(shown))
+    names.push_back(Words(line.substr(0, NameEnd(line))).at(0));
+  return names;
+}
+
+// The items of the grid, as the settings screen finds them: item n of the
+// chain for every n up to the last index the grid counts.
+std::vector<std::string> GridItems(Image image) {
+  qb::ImageView v(image.data(), image.size());
+  std::vector<std::string> names;
+  for (uint32_t n = 0; n <= qb::CountLastItemIndex(v); ++n)
+    names.push_back(qb::Gb2312ToUtf8(qb::ItemNameOf(v, qb::ItemAt(v, n))));
+  return names;
+}
+
+// show lists the grid's items to the last one on every sample, and that last
+// item can be set by its name and by its position.
+TEST(Settings, ShowListsTheGridsItemsToTheLastOne) {
+  for (const auto& sample : qbtest::SampleModels()) {
+    SCOPED_TRACE(sample.string());
+    qbtest::TempDir dir;
+    std::string file = dir / sample.filename().string();
+    std::filesystem::copy_file(sample, file);
+    RunResult shown = Qbmodel(dir, "show " + file);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    std::vector<std::string> grid = GridItems(qbtest::ReadAll(sample));
+    EXPECT_EQ(ShownItems(shown.out), grid);
+    // The last item to its second value by name, then back to its first by position.
+    std::string last = ShellQuoted(grid.back() + "=2");
+    RunResult byName = Qbmodel(dir, "set " + file + " " + last);
+    EXPECT_EQ(byName.status, 0) << byName.err;
+    std::string position = std::to_string(grid.size()) + "=1";
+    RunResult byPosition = Qbmodel(dir, "set " + file + " " + position);
+    EXPECT_EQ(byPosition.status, 0) << byPosition.err;
+  }
+  // A chain longer than the grid counts: show stops where the grid does.
+  qbtest::TempDir dir60;
+  std::string source = "printerName = \"T\"\nmodeName = \"CODEX\"\n";
+  for (int i = 0; i < 60; ++i)
+    source += "[[item]]\nlabel = \"i" + std::to_string(i) + "\"\ndisplayName = \"I" +
+              std::to_string(i) + "\"\nvalues = [ { displayName = \"v\" } ]\n";
+  Image long60 = qbtest::Build(source);
+  qbtest::WriteAll(dir60 / "LONG.STA", long60);
+  std::vector<std::string> shown60 = ShownItems(Qbmodel(dir60, "show " + (dir60 / "LONG.STA")).out);
+  EXPECT_EQ(shown60, GridItems(long60));
+  EXPECT_LT(shown60.size(), 60u);
+
+  // A sample whose chain is known: 22 items, the last of them "十六进制打印".
+  qbtest::TempDir dir;
+  RunResult r = Qbmodel(dir, "show " + std::string(QB_EXAMPLES_DIR) + "/QB2480Q.STA");
+  std::vector<std::string> names = ShownItems(r.out);
+  ASSERT_EQ(names.size(), 22u) << r.out;
+  EXPECT_EQ(names.back(), "十六进制打印");
+}
+
+// A model whose off-chain item and last stored item are away from their
+// defaults, which are not their first values. "b" is off the chain now and
+// by the defaults too ("a" at "x" skips it), so only a walk over the stored
+// items reaches it.
+const char kAwayFromDefaults[] = R"(
+printerName = "T"
+modeName = "CODEX"
+[[item]]
+label = "a"
+displayName = "a"
+default = "x"
+current = 1
+values = [ { displayName = "z" }, { displayName = "x", link = "c" } ]
+[[item]]
+label = "b"
+displayName = "b"
+default = "q"
+current = 2
+values = [ { displayName = "p" }, { displayName = "q" }, { displayName = "r" } ]
+[[item]]
+label = "c"
+displayName = "c"
+default = "n"
+current = 2
+values = [ { displayName = "m" }, { displayName = "n" }, { displayName = "o" } ]
+)";
+
+// --defaults puts every stored item back at its default, the one off the
+// chain and the last one stored too.
+TEST(Settings, DefaultsResetEveryStoredItem) {
+  qbtest::TempDir dir;
+  std::string file = dir / "AWAY.STA";
+  qbtest::WriteAll(file, qbtest::Build(kAwayFromDefaults));
+  ASSERT_EQ(Qbmodel(dir, "show --all " + file).out, "a: z *x\nc: m n *o\n# b: p q *r\n");
+  RunResult r = Qbmodel(dir, "set --defaults " + file);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Image after = qbtest::ReadAll(file);
+  qb::ImageView v(after.data(), after.size());
+  std::vector<qb::Pos> stored = qb::tool::StoredItems(v);
+  ASSERT_EQ(stored.size(), 3u);
+  for (qb::Pos item : stored)
+    EXPECT_EQ(qb::CurrentIndexOf(v, item), qb::DefaultIndexOf(v, item)) << qb::ItemNameOf(v, item);
+  EXPECT_EQ(Qbmodel(dir, "show --all " + file).out, "a: z *x\nc: m *n o\n# b: p *q r\n");
+}
+
+// Two items or two values of one name: the name is refused, the positions
+// that tell them apart are named, and a position sets the one meant.
+TEST(Settings, AnAmbiguousNameIsRefusedWithThePositionsToUse) {
+  qbtest::TempDir dir;
+  std::string file = dir / "TWICE.STA";
+  qbtest::WriteAll(file, qbtest::Build(R"(
+printerName = "T"
+modeName = "CODEX"
+[[item]]
+label = "first"
+displayName = "Speed"
+values = [ { displayName = "Fast" }, { displayName = "Slow" } ]
+[[item]]
+label = "other"
+displayName = "Tone"
+values = [ { displayName = "Low" }, { displayName = "High" }, { displayName = "Low" } ]
+[[item]]
+label = "second"
+displayName = "Speed"
+values = [ { displayName = "Fast" }, { displayName = "Slow" } ]
+)"));
+  Image before = qbtest::ReadAll(file);
+  RunResult item = Qbmodel(dir, "set " + file + " Speed=Slow");
+  EXPECT_EQ(item.status, 1);
+  EXPECT_NE(
+      item.err.find("no item 'Speed': the name is ambiguous; give the item's position (1 or 3)"),
+      std::string::npos)
+      << item.err;
+  RunResult value = Qbmodel(dir, "set " + file + " Tone=Low");
+  EXPECT_EQ(value.status, 1);
+  EXPECT_NE(value.err.find("item 'Tone' has no value 'Low': the name is ambiguous; give the "
+                           "value's position (1 or 3)"),
+            std::string::npos)
+      << value.err;
+  // The name of the item stored next is no value of the item before it.
+  RunResult next = Qbmodel(dir, "set " + file + " Tone=Speed");
+  EXPECT_EQ(next.status, 1);
+  EXPECT_NE(next.err.find("item 'Tone' has no value 'Speed'\n"), std::string::npos) << next.err;
+  EXPECT_EQ(qbtest::ReadAll(file), before);
+
+  ASSERT_EQ(Qbmodel(dir, "set " + file + " 3=Slow Tone=3").status, 0);
+  EXPECT_EQ(Qbmodel(dir, "show " + file).out,
+            "Speed: *Fast Slow\nTone: Low High *Low\nSpeed: Fast *Slow\n");
+}
+
 TEST(Settings, AnItemBroughtInByAnEarlierAssignmentCanBeSet) {
   qbtest::TempDir dir;
   std::string file = dir / "QB2480Q.STA";
@@ -149,7 +310,8 @@ TEST(Settings, AWrongNameChangesNothing) {
   Image before = qbtest::ReadAll(file);
   for (const std::string& args :
        {std::string(" 蜂鸣器=关 纸张=A4"), std::string(" 蜂鸣器=关 蜂鸣器=大声"),
-        std::string(" --defaults 99=1"), std::string(" 1=0"), std::string(" 蜂鸣器")}) {
+        std::string(" --defaults 99=1"), std::string(" 1=0"), std::string(" 蜂鸣器"),
+        std::string(" 18446744073709551617=1")}) {
     RunResult r = Qbmodel(dir, "set " + file + args);
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_NE(r.err.find("not changed"), std::string::npos) << args << r.err;
