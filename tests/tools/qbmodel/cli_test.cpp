@@ -285,6 +285,36 @@ TEST(Cli, StreamWritesNoBinaryToATerminal) {
   EXPECT_FALSE(piped.out.empty());
 }
 
+// An output that is not a regular file (a device, a FIFO) is written as it
+// is; a symbolic link to a regular file is refused and neither it nor its
+// target changes, also when the link is the model file that set edits.
+TEST(Cli, OutputsThatAreNoFilesAreWrittenAndLinksNeverWrittenThrough) {
+  qbtest::TempDir dir;
+  std::string sample = std::string(QB_EXAMPLES_DIR) + "/QB2480C.STA";
+  EXPECT_EQ(Qbmodel(dir, "stream " + sample + " -o /dev/null").status, 0);
+  RunResult piped = Qbmodel(dir, "stream " + sample);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::string cmd = "cat " + (dir / "fifo") + " >" + (dir / "got") + " & " + QBMODEL_BIN +
+                    " stream " + sample + " -o " + (dir / "fifo") + "; s=$?; wait; exit $s";
+  int raw = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+  Image got = qbtest::ReadAll(dir / "got");
+  EXPECT_EQ(std::string(got.begin(), got.end()), piped.out);
+
+  std::filesystem::copy_file(sample, dir / "victim.sta");
+  Image victim = qbtest::ReadAll(dir / "victim.sta");
+  std::filesystem::create_symlink("victim.sta", dir / "LINK.STA");
+  for (const std::string& args : {"stream " + sample + " -o " + (dir / "LINK.STA"),
+                                  "set " + (dir / "LINK.STA") + " 仿真模式=行式兼容"}) {
+    RunResult r = Qbmodel(dir, args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.err, "qbmodel: " + (dir / "LINK.STA") + ": cannot replace: Is a symbolic link\n")
+        << args;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "LINK.STA"));
+    EXPECT_EQ(qbtest::ReadAll(dir / "victim.sta"), victim) << args;
+  }
+}
+
 // A "Gap setting" file is escape-code for BOOTDESK and job-language for
 // LIVEDSK: its dump says which, so it builds the same bytes under any name.
 TEST(Cli, DumpOfAGapSettingFileBuildsTheSameBytesWhateverTheOutputName) {
