@@ -47,6 +47,13 @@ bool WriteEvery(int fd, const uint8_t* bytes, size_t count) {
   return true;
 }
 
+// Writes bytes to an open descriptor; false with error saying why.
+bool WriteInto(int fd, const std::vector<uint8_t>& bytes, std::string& error) {
+  if (WriteEvery(fd, bytes.data(), bytes.size())) return true;
+  error = std::string("cannot write: ") + std::strerror(errno);
+  return false;
+}
+
 // Writes bytes into a device or FIFO as they are; a path that has meanwhile
 // become a regular file is left alone, since only a replacement may write one.
 bool WriteDirectly(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
@@ -57,16 +64,22 @@ bool WriteDirectly(const std::string& path, const std::vector<uint8_t>& bytes, s
   }
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && !S_ISREG(st.st_mode);
-  if (!ok) error = "cannot write: it became a regular file";
-  if (ok && !WriteEvery(fd, bytes.data(), bytes.size())) {
-    error = std::string("cannot write: ") + std::strerror(errno);
-    ok = false;
-  }
+  if (!ok) error = "cannot write: Not a device or FIFO any more";
+  ok = ok && WriteInto(fd, bytes, error);
   if (close(fd) != 0 && ok) {
     error = std::string("cannot write: ") + std::strerror(errno);
     ok = false;
   }
   return ok;
+}
+
+// True when path is a symbolic link to the very file that standard output
+// writes (/dev/stdout redirected into a file): the bytes then go out through
+// standard output, and no file is opened or replaced by its name.
+bool IsOwnStandardOutput(const std::string& path) {
+  struct stat link, st, out;
+  return lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && stat(path.c_str(), &st) == 0 &&
+         fstat(STDOUT_FILENO, &out) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino;
 }
 
 }  // namespace
@@ -106,6 +119,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& 
                            std::string& error) {
   SweepBeside(path);
   if (IsStreamOutput(path)) return WriteDirectly(path, bytes, error);
+  if (IsOwnStandardOutput(path)) return WriteInto(STDOUT_FILENO, bytes, error);
   return AtomicReplaceFile(path, bytes.data(), bytes.size(), error, LinkRule{LinkRule::Refuse});
 }
 

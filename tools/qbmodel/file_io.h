@@ -20,7 +20,8 @@ void SweepBeside(const std::string& path);
 // synced and renamed over it; an existing file's permissions are kept. Stale
 // temporary files left in that folder by killed runs are removed first. A
 // symbolic link is refused ("Is a symbolic link"), never written through; a
-// device or FIFO (also through a link, as /dev/stdout) is written as it is.
+// device or FIFO (also through a link, as /dev/stdout) is written as it is,
+// and a link to the file standard output writes gets the bytes through it.
 // On failure the old file is untouched, the temporary file is gone, and
 // error says why.
 bool ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,

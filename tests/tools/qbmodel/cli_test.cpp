@@ -285,8 +285,8 @@ TEST(Cli, StreamWritesNoBinaryToATerminal) {
   EXPECT_FALSE(piped.out.empty());
 }
 
-// An output that is not a regular file (a device, a FIFO) is written as it
-// is; a symbolic link to a regular file is refused and neither it nor its
+// An output that is not a regular file (a device, a FIFO, standard output) is
+// written as it is; a symbolic link to a regular file is refused and neither it nor its
 // target changes, also when the link is the model file that set edits.
 TEST(Cli, OutputsThatAreNoFilesAreWrittenAndLinksNeverWrittenThrough) {
   qbtest::TempDir dir;
@@ -300,6 +300,8 @@ TEST(Cli, OutputsThatAreNoFilesAreWrittenAndLinksNeverWrittenThrough) {
   EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
   Image got = qbtest::ReadAll(dir / "got");
   EXPECT_EQ(std::string(got.begin(), got.end()), piped.out);
+  // Standard output redirected into a file, named as /dev/stdout.
+  EXPECT_EQ(Qbmodel(dir, "stream " + sample + " -o /dev/stdout").out, piped.out);
 
   std::filesystem::copy_file(sample, dir / "victim.sta");
   Image victim = qbtest::ReadAll(dir / "victim.sta");
