@@ -155,7 +155,7 @@ void ReleaseModelFile(ModelState& model) {
 
 bool SaveModelFile(const ModelState& model, FileServices& files, std::string* why) {
   if (!model.loaded || model.image.empty() || model.image.size() > kMaxModelFileSize) {
-    if (why != nullptr) *why = "no model is loaded";
+    if (why != nullptr) *why = model.loaded ? "too large for a model file" : "no model is loaded";
     return false;
   }
   return files.ReplaceFile(FieldName(model.ModelFileName).text, model.image.data(),

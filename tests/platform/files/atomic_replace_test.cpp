@@ -186,19 +186,23 @@ TEST(AtomicReplace, SymbolicLinksAreNeverWrittenThroughToAnotherFile) {
     const char* what;
     LinkRule::Kind kind;
     const char* linkTo;      // relative to the folder
-    bool loadedIsTarget;     // FollowToLoaded: the identity given is the target's
+    bool loadedIsTarget;     // FollowToLoaded: the inode given is the target's
+    bool otherDevice;        // ... but on another device
     const char* error;       // "" when the replacement succeeds
     bool linkStays;          // the name is still a link afterwards
     const char* targetText;  // the target file's contents afterwards
   } cases[] = {
-      {"refused", LinkRule::Refuse, "real.sta", false, "cannot replace: Is a symbolic link", true,
-       "old"},
-      {"link replaced", LinkRule::ReplaceLink, "real.sta", false, "", false, "old"},
-      {"dangling link replaced", LinkRule::ReplaceLink, "gone.sta", false, "", false, "old"},
-      {"followed to the loaded file", LinkRule::FollowToLoaded, "real.sta", true, "", true, "new"},
-      {"leads to another file", LinkRule::FollowToLoaded, "real.sta", false,
+      {"refused", LinkRule::Refuse, "real.sta", false, false, "cannot replace: Is a symbolic link",
+       true, "old"},
+      {"link replaced", LinkRule::ReplaceLink, "real.sta", false, false, "", false, "old"},
+      {"dangling link replaced", LinkRule::ReplaceLink, "gone.sta", false, false, "", false, "old"},
+      {"followed to the loaded file", LinkRule::FollowToLoaded, "real.sta", true, false, "", true,
+       "new"},
+      {"leads to another file", LinkRule::FollowToLoaded, "real.sta", false, false,
        "cannot replace: the link no longer leads to the file that was loaded", true, "old"},
-      {"leads nowhere", LinkRule::FollowToLoaded, "gone.sta", false,
+      {"the loaded inode on another device", LinkRule::FollowToLoaded, "real.sta", true, true,
+       "cannot replace: the link no longer leads to the file that was loaded", true, "old"},
+      {"leads nowhere", LinkRule::FollowToLoaded, "gone.sta", false, false,
        "cannot replace: No such file or directory", true, "old"},
   };
   for (const Case& c : cases) {
@@ -210,7 +214,7 @@ TEST(AtomicReplace, SymbolicLinksAreNeverWrittenThroughToAnotherFile) {
     std::filesystem::create_symlink(c.linkTo, dir / "link.sta");
     struct stat st;
     ASSERT_EQ(stat((dir / (c.loadedIsTarget ? "real.sta" : "other.sta")).c_str(), &st), 0);
-    LinkRule links{c.kind, st.st_dev, st.st_ino};
+    LinkRule links{c.kind, st.st_dev + (c.otherDevice ? 1 : 0), st.st_ino};
     std::string error;
     std::vector<uint8_t> bytes = Bytes("new");
     bool replaced = AtomicReplaceFile(dir / "link.sta", bytes.data(), bytes.size(), error, links);
@@ -219,7 +223,9 @@ TEST(AtomicReplace, SymbolicLinksAreNeverWrittenThroughToAnotherFile) {
     EXPECT_EQ(std::filesystem::is_symlink(dir / "link.sta"), c.linkStays);
     EXPECT_EQ(dir.ReadText("real.sta"), c.targetText);
     EXPECT_EQ(dir.ReadText("other.sta"), "other");
-    if (!c.linkStays) EXPECT_EQ(dir.ReadText("link.sta"), "new");
+    if (!c.linkStays) {
+      EXPECT_EQ(dir.ReadText("link.sta"), "new");
+    }
     ASSERT_EQ(stat((dir / "real.sta").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"link.sta", "other.sta", "real.sta"}));
