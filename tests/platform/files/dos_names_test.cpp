@@ -82,6 +82,10 @@ TEST(DosNames, SubdirectoryLinkedOutIsRefusedForReadingAndCreating) {
   EXPECT_EQ(ResolveDataPath("SAME\\A._PR"), "./SAME/A._PR");
   EXPECT_EQ(ReadAll(files, "SAME\\A._PR"), "inside");
   EXPECT_TRUE(LinksOutOf(".", "OUT"));
+  // A folder beside whose name begins with the folder's own is still outside.
+  std::filesystem::create_directory(outer / "cwd2");
+  std::filesystem::create_directory_symlink(outer / "cwd2", outer / "cwd/BESIDE");
+  EXPECT_TRUE(LinksOutOf(".", "BESIDE"));
   EXPECT_FALSE(LinksOutOf(".", "SAME"));
   EXPECT_FALSE(LinksOutOf(".", "REAL"));
 }
