@@ -21,8 +21,8 @@ extern const SendVariant kPlainSend;
 
 // Asks the variant's question; on yes sends, saves the model file (message 2
 // and a line for standard error when that fails: the printer has the
-// settings, the old file stays as it was) and takes the last step. A failed send redraws the help
-// line and leaves every flag as it was.
+// settings, the old file stays as it was) and takes the last step. A failed
+// send redraws the help line and leaves every flag as it was.
 void RunSendCommand(Program& p, const SendVariant& variant);
 // What a send delivered to the printer, for the line of a failed save.
 inline constexpr char kPrinterReceived[] = "the printer did receive the settings";
