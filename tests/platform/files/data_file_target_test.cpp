@@ -1,6 +1,6 @@
 // A data file through the calls of an atomic replacement: written whole and
-// synced before it is renamed over its name, and a sync that fails leaves no
-// file at all (neither the name nor a temporary), an old file kept.
+// synced before it is renamed over its name, and a sync or rename that fails
+// leaves no file at all (neither the name nor a temporary), an old file kept.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,10 +21,11 @@ namespace {
 using namespace qb;
 using qbtest::TempDir;
 
-// What the traced calls saw, and whether the sync fails.
+// What the traced calls saw, and whether the sync or the rename fails.
 struct Seen {
   std::vector<std::string> calls;
   bool failSync = false;
+  bool failRename = false;
 };
 Seen seen;
 
@@ -41,7 +42,10 @@ const ReplaceCalls kTraced = {
     },
     [](int fd) { return seen.calls.push_back("close"), close(fd); },
     [](const char* from, const char* to) {
-      return seen.calls.push_back("rename"), rename(from, to);
+      seen.calls.push_back("rename");
+      if (!seen.failRename) return rename(from, to);
+      errno = EXDEV;
+      return -1;
     },
     [](const char* p) { return seen.calls.push_back("unlink"), unlink(p); },
     [](const char* p) { return seen.calls.push_back("open folder"), open(p, O_RDONLY); },
@@ -57,9 +61,11 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 }
 
 // Writes text as a data file at path through the traced calls; the finish's result.
-bool WriteDataFileAt(const std::string& path, const std::string& text, bool failSync) {
+bool WriteDataFileAt(const std::string& path, const std::string& text, bool failSync,
+                     bool failRename = false) {
   seen = Seen();
   seen.failSync = failSync;
+  seen.failRename = failRename;
   PortLimits limits;
   PortCounters counters;
   auto target = CreateDataFile(path, limits, counters, kTraced);
@@ -68,7 +74,7 @@ bool WriteDataFileAt(const std::string& path, const std::string& text, bool fail
   return FinishTarget(*target);
 }
 
-TEST(DataFileTarget, SyncedBeforeTheRenameAndNothingLeftWhenTheSyncFails) {
+TEST(DataFileTarget, SyncedBeforeTheRenameAndNothingLeftWhenTheSyncOrRenameFails) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "OUT").c_str(), 0755), 0);
   ASSERT_TRUE(WriteDataFileAt(dir / "OUT/NEW._PR", "stream", false));
@@ -79,6 +85,10 @@ TEST(DataFileTarget, SyncedBeforeTheRenameAndNothingLeftWhenTheSyncFails) {
   EXPECT_EQ(seen.calls, (std::vector<std::string>{"create", "chmod", "sync", "unlink"}));
   dir.Write("OUT/OLD._PR", "old");
   EXPECT_FALSE(WriteDataFileAt(dir / "OUT/OLD._PR", "stream", true));
+  EXPECT_EQ(dir.ReadText("OUT/OLD._PR"), "old");
+  // A rename that fails after the whole file was written and synced.
+  EXPECT_FALSE(WriteDataFileAt(dir / "OUT/OLD._PR", "stream", false, true));
+  EXPECT_EQ(seen.calls, (std::vector<std::string>{"create", "chmod", "sync", "rename", "unlink"}));
   EXPECT_EQ(dir.ReadText("OUT/OLD._PR"), "old");
   EXPECT_EQ(NamesIn(dir / "OUT"), (std::vector<std::string>{"NEW._PR", "OLD._PR"}));
 }

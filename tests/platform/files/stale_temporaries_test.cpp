@@ -68,9 +68,12 @@ TEST(StaleTemporaries, SweepBelowReachesSubdirectoriesButNoLinks) {
 TEST(StaleTemporaries, QbmodelSweepsTheFolderOfItsOutput) {
   TempDir dir;
   dir.Write(".qb-save-Old123", "stale");
+  std::filesystem::create_directory(dir / "SUB");
+  dir.Write("SUB/.qb-save-Sub123", "another folder's");
   std::string error;
   ASSERT_TRUE(tool::ReplaceFileAtomically(dir / "OUT.STA", {1, 2, 3}, error)) << error;
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"OUT.STA"});
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.STA", "SUB"}));
+  EXPECT_TRUE(dir.Has("SUB/.qb-save-Sub123"));  // only the folder written into
   EXPECT_EQ(dir.Read("OUT.STA"), (std::vector<uint8_t>{1, 2, 3}));
 }
 

@@ -2,8 +2,12 @@
 // offsets, build messages, and the bytes of stream for both command forms.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "model/model_file.h"
 #include "qbmodel_fixture.h"
@@ -302,6 +306,25 @@ TEST(Cli, OutputsThatAreNoFilesAreWrittenAndLinksNeverWrittenThrough) {
   EXPECT_EQ(std::string(got.begin(), got.end()), piped.out);
   // Standard output redirected into a file, named as /dev/stdout.
   EXPECT_EQ(Qbmodel(dir, "stream " + sample + " -o /dev/stdout").out, piped.out);
+
+  // A device that refuses the bytes, and a socket that cannot be opened.
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string sockPath = dir / "sock";
+  ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, sockPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  struct Refused {
+    std::string out, error;
+  } refused[] = {{"/dev/full", "cannot write: No space left on device"},
+                 {sockPath, "cannot open: No such device or address"}};
+  for (const Refused& r : refused) {
+    RunResult run = Qbmodel(dir, "stream " + sample + " -o " + r.out);
+    EXPECT_EQ(run.status, 1) << r.out;
+    EXPECT_EQ(run.err, "qbmodel: " + r.out + ": " + r.error + "\n");
+  }
+  close(sock);
 
   std::filesystem::copy_file(sample, dir / "victim.sta");
   Image victim = qbtest::ReadAll(dir / "victim.sta");
