@@ -88,8 +88,9 @@ int HostEntry(int argc, char** argv, const ProgramRules& rules) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 1;
   }
-  // A save killed outright (SIGKILL) leaves its temporary file behind.
-  RemoveStaleTemporaries(".");
+  // A save killed outright (SIGKILL) leaves its temporary file behind, beside
+  // a model or selection file or in a data file's subdirectory.
+  RemoveStaleTemporariesBelow(".");
   uint16_t equipment = EquipmentWordOf(table);
   HostConsole console;
   console.SetEquipmentWord(equipment);

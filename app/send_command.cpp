@@ -3,13 +3,15 @@
 #include "app/send_command.h"
 
 #include "app/send_settings.h"
+#include "app/settings_screen.h"
 #include "console/dialogs.h"
 #include "console/screen.h"
 #include "model/catalogue.h"
+#include "model/name_field.h"
 
 namespace qb {
 
-const SendVariant kPlainSend = {MsgSendQuestion, SendSettings, QuitAfterSend};
+const SendVariant kPlainSend = {MsgSendQuestion, SendSettings, kPrinterReceived, QuitAfterSend};
 
 // Asks, sends, saves, and takes the variant's last step.
 void RunSendCommand(Program& p, const SendVariant& variant) {
@@ -19,8 +21,13 @@ void RunSendCommand(Program& p, const SendVariant& variant) {
     return;
   }
   // The printer has the settings whether or not they can be stored; a failed
-  // save is told, and the old file stays as it was.
-  if (!SaveModelFile(p.model, p.platform.files)) ShowMessageAndWait(p, MsgModelFileError);
+  // save is told on the screen and at the end, and the old file stays as it was.
+  std::string why;
+  if (!SaveModelFile(p.model, p.platform.files, &why)) {
+    ShowMessageAndWait(p, MsgModelFileError);
+    AddReport(p, std::string(NameOf(p.model.ModelFileName)) + ": not saved: " + why + " (" +
+                     variant.delivered + ")");
+  }
   variant.afterSent(p);
 }
 

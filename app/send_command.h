@@ -12,6 +12,7 @@ namespace qb {
 struct SendVariant {
   uint8_t question;               // the message asked first (Y goes on)
   uint8_t (*send)(Program& p);    // 0 sent; 1 not sent, its message already shown
+  const char* delivered;          // what was done even when the save then fails
   void (*afterSent)(Program& p);  // the last step, after the model file was saved
 };
 
@@ -19,10 +20,13 @@ struct SendVariant {
 extern const SendVariant kPlainSend;
 
 // Asks the variant's question; on yes sends, saves the model file (message 2
-// when that fails: the printer has the settings, the old file stays as it
-// was) and takes the last step. A failed send redraws the help line and
-// leaves every flag as it was.
+// and a line for standard error when that fails: the printer has the
+// settings, the old file stays as it was) and takes the last step. A failed
+// send redraws the help line and leaves every flag as it was.
 void RunSendCommand(Program& p, const SendVariant& variant);
+// What a send delivered to the printer, for the line of a failed save.
+inline constexpr char kPrinterReceived[] = "the printer did receive the settings";
+
 // F1 in the normal mode.
 void SendCommand(Program& p);
 // The plain send's last step: leave and quit, message 9 at the exit.

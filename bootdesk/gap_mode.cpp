@@ -24,7 +24,7 @@ void BackAfterSend(Program& p) {
   p.main.ExitMessage = MsgSettingsChanged;
 }
 
-const SendVariant kGapSend = {MsgSendQuestion, SendSettings, BackAfterSend};
+const SendVariant kGapSend = {MsgSendQuestion, SendSettings, kPrinterReceived, BackAfterSend};
 
 // F1: the send, then back to the mode list.
 void GapSend(Program& p) {

@@ -36,7 +36,8 @@ void QuitSilently(Program& p) {
 }
 
 // F1 on the data file: message 11, the data file, the model saved, the end.
-const SendVariant kDataFileSend = {MsgDataFileQuestion, WriteDataFile, QuitSilently};
+const SendVariant kDataFileSend = {MsgDataFileQuestion, WriteDataFile, "the data file was written",
+                                   QuitSilently};
 
 // F1: the data file when it is the interface, else the send to the port.
 void LivedskSend(Program& p) {

@@ -153,10 +153,13 @@ void ReleaseModelFile(ModelState& model) {
   model.loaded = false;
 }
 
-bool SaveModelFile(const ModelState& model, FileServices& files) {
-  if (!model.loaded || model.image.empty() || model.image.size() > kMaxModelFileSize) return false;
+bool SaveModelFile(const ModelState& model, FileServices& files, std::string* why) {
+  if (!model.loaded || model.image.empty() || model.image.size() > kMaxModelFileSize) {
+    if (why != nullptr) *why = model.loaded ? "too large for a model file" : "no model is loaded";
+    return false;
+  }
   return files.ReplaceFile(FieldName(model.ModelFileName).text, model.image.data(),
-                           model.image.size());
+                           model.image.size(), LinkUse::LoadedFileOnly, why);
 }
 
 uint8_t ReadSelectionFile(ModelState& model, FileServices& files, const char* selectionFile) {
@@ -172,7 +175,7 @@ uint8_t ReadSelectionFile(ModelState& model, FileServices& files, const char* se
 
 bool WriteSelectionFile(const ModelState& model, FileServices& files, const char* selectionFile) {
   return files.ReplaceFile(selectionFile, reinterpret_cast<const uint8_t*>(model.ModelFileName),
-                           sizeof model.ModelFileName);
+                           sizeof model.ModelFileName, LinkUse::ReplaceLink);
 }
 
 void FreeCatalogue(Catalogue& cat) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace qb {
 
@@ -49,6 +50,11 @@ class ConsoleServices {
   virtual void EndFullScreen() = 0;
 };
 
+// What a replacement does when the name is a symbolic link: the selection
+// file's link gives way to a file of its own, and a model file is written
+// through its link only while the link leads to the very file that was loaded.
+enum class LinkUse : uint8_t { ReplaceLink, LoadedFileOnly };
+
 // DOS file services over the current directory (names matched case-insensitively).
 class FileServices {
  public:
@@ -61,9 +67,11 @@ class FileServices {
   virtual size_t Read(int handle, uint8_t* buffer, size_t count) = 0;
   // Closes a handle from OpenRead.
   virtual void Close(int handle) = 0;
-  // Replaces (or creates) a file atomically with the given bytes; false leaves the old file as it
-  // was.
-  virtual bool ReplaceFile(const char* dosName, const uint8_t* bytes, size_t count) = 0;
+  // Replaces (or creates) a file atomically with the given bytes, a link under
+  // the name treated as use says; false leaves the old file as it was, with
+  // the reason in *why when it is given ("Permission denied").
+  virtual bool ReplaceFile(const char* dosName, const uint8_t* bytes, size_t count,
+                           LinkUse use = LinkUse::ReplaceLink, std::string* why = nullptr) = 0;
   // Find-first with attribute 0: first 8.3 regular file matching pattern (name order).
   virtual bool FindFirst(const char* pattern, char foundName[13]) = 0;
   // Find-next after FindFirst.

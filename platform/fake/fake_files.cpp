@@ -96,9 +96,13 @@ void FakeFiles::Close(int handle) {
   if (Handle* h = Find(handle)) h->open = false;
 }
 
-bool FakeFiles::ReplaceFile(const char* dosName, const uint8_t* bytes, size_t count) {
+bool FakeFiles::ReplaceFile(const char* dosName, const uint8_t* bytes, size_t count, LinkUse,
+                            std::string* why) {
   std::string name = dosName ? dosName : "";
-  if (failReplace) return false;
+  if (failReplace) {
+    if (why != nullptr) *why = "Permission denied";
+    return false;
+  }
   std::string real = RealFile(name);
   if (real.empty()) {
     if (!CanCreate(name)) return false;

@@ -23,14 +23,15 @@ class FakeFiles : public FileServices {
   // this order), so that a test can list a file that no longer opens; when
   // empty, the files of 8.3 form matching the pattern, in byte order.
   std::vector<std::string> listed;
-  // ReplaceFile fails (and changes nothing) while this is set.
+  // ReplaceFile fails (and changes nothing, "Permission denied") while this is set.
   bool failReplace = false;
 
   int OpenRead(const char* dosName) override;
   long FileSize(int handle) override;
   size_t Read(int handle, uint8_t* buffer, size_t count) override;
   void Close(int handle) override;
-  bool ReplaceFile(const char* dosName, const uint8_t* bytes, size_t count) override;
+  bool ReplaceFile(const char* dosName, const uint8_t* bytes, size_t count,
+                   LinkUse use = LinkUse::ReplaceLink, std::string* why = nullptr) override;
   bool FindFirst(const char* pattern, char foundName[13]) override;
   bool FindNext(char foundName[13]) override;
   bool Exists(const char* dosName) override;

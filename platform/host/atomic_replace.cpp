@@ -61,23 +61,44 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// The file a replacement of path writes: path itself, or the file a symbolic
-// link at path points to. *old receives its status when it exists; false with
-// error when it cannot be replaced (a broken link, a directory, a device).
-bool TargetOf(const std::string& path, std::string& target, struct stat* old, bool& exists,
-              std::string& error) {
+// The file a symbolic link at path leads to, replaced only when the rule
+// allows it; false with error otherwise.
+bool FollowLink(const std::string& path, LinkRule links, std::string& target, struct stat* old,
+                bool& exists, std::string& error) {
+  if (links.kind == LinkRule::Refuse) {
+    error = "cannot replace: Is a symbolic link";
+    return false;
+  }
+  if (links.kind == LinkRule::ReplaceLink) {
+    exists = false;  // the new file is a file of its own, not the link's target
+    return true;
+  }
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) {
+    error = Because("cannot replace");
+    return false;
+  }
+  target = real;
+  free(real);
+  // The resolved path holds no link, so lstat sees the very file renamed over.
+  exists = lstat(target.c_str(), old) == 0;
+  if (!exists || old->st_dev != links.device || old->st_ino != links.inode) {
+    error = std::string("cannot replace: ") + kLinkMoved;
+    return false;
+  }
+  return true;
+}
+
+// The file a replacement of path writes: path itself, or the target of a
+// symbolic link at path where the rule follows it. *old receives its status
+// when it exists; false with error when it cannot be replaced (a link the
+// rule refuses, a directory, a device).
+bool TargetOf(const std::string& path, LinkRule links, std::string& target, struct stat* old,
+              bool& exists, std::string& error) {
   target = path;
   exists = lstat(path.c_str(), old) == 0;
-  if (exists && S_ISLNK(old->st_mode)) {
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
-      error = Because("cannot replace");
-      return false;
-    }
-    target = real;
-    free(real);
-    exists = stat(target.c_str(), old) == 0;
-  }
+  if (exists && S_ISLNK(old->st_mode) && !FollowLink(path, links, target, old, exists, error))
+    return false;
   if (exists && !S_ISREG(old->st_mode)) {
     error = S_ISDIR(old->st_mode) ? "cannot replace: Is a directory"
                                   : "cannot replace: Not a regular file";
@@ -104,11 +125,11 @@ const ReplaceCalls& SystemReplaceCalls() {
 }
 
 bool AtomicReplaceFile(const std::string& path, const uint8_t* bytes, size_t count,
-                       std::string& error, const ReplaceCalls& calls) {
+                       std::string& error, LinkRule links, const ReplaceCalls& calls) {
   std::string target;
   struct stat old;
   bool exists = false;
-  if (!TargetOf(path, target, &old, exists, error)) return false;
+  if (!TargetOf(path, links, target, &old, exists, error)) return false;
   std::string folder = FolderOf(target);
   SignalHold hold;
   std::string temp = folder + "/" + kTemporaryPrefix + std::string(kTemporarySuffixLength, 'X');
@@ -138,6 +159,11 @@ bool AtomicReplaceFile(const std::string& path, const uint8_t* bytes, size_t cou
   }
   SyncFolder(calls, folder);
   return true;
+}
+
+std::string ReasonOf(const std::string& error) {
+  size_t colon = error.find(": ");
+  return colon == std::string::npos ? error : error.substr(colon + 2);
 }
 
 }  // namespace qb

@@ -31,12 +31,33 @@ struct ReplaceCalls {
 // The calls into the real file system.
 const ReplaceCalls& SystemReplaceCalls();
 
+// What a replacement does when a symbolic link stands under the name. A
+// replacement never writes through a link to a file nobody chose: in a folder
+// others can write to, such a link would let them overwrite any file.
+struct LinkRule {
+  enum Kind : uint8_t {
+    Refuse,          // fails with "cannot replace: Is a symbolic link"
+    ReplaceLink,     // the link itself gives way to the new file; its target is untouched
+    FollowToLoaded,  // the link's target is replaced only when it is the file given here
+  } kind = Refuse;
+  dev_t device = 0;  // FollowToLoaded: the file that was loaded
+  ino_t inode = 0;
+};
+
+// The reason a failed replacement gives when its link led elsewhere.
+inline constexpr char kLinkMoved[] = "the link no longer leads to the file that was loaded";
+
 // Replaces path (or creates it) with bytes. An existing file keeps its mode
 // (and its owner where allowed); a new one gets 0666 less the umask. A
-// symbolic link stays a link: the file it points to is replaced. SIGTERM,
-// SIGHUP, SIGINT and SIGQUIT are held until the rename is done. On failure
-// the old file is as it was, no temporary file is left, and error says why.
+// symbolic link under path is treated as links says. SIGTERM, SIGHUP, SIGINT
+// and SIGQUIT are held until the rename is done. On failure the old file is
+// as it was, no temporary file is left, and error says why ("what: reason").
 bool AtomicReplaceFile(const std::string& path, const uint8_t* bytes, size_t count,
-                       std::string& error, const ReplaceCalls& calls = SystemReplaceCalls());
+                       std::string& error, LinkRule links = {},
+                       const ReplaceCalls& calls = SystemReplaceCalls());
+
+// The reason of a replacement's error, without what was being done
+// ("cannot write: No space left on device" gives "No space left on device").
+std::string ReasonOf(const std::string& error);
 
 }  // namespace qb

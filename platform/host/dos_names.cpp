@@ -2,6 +2,7 @@
 #include "platform/host/dos_names.h"
 
 #include <dirent.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 namespace qb {
@@ -13,7 +14,26 @@ bool EntryExists(const std::string& dir, const std::string& name) {
   return lstat((dir + "/" + name).c_str(), &st) == 0;
 }
 
+// The path with every link resolved, or "" when it does not resolve.
+std::string Resolved(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string text = real;
+  free(real);
+  return text;
+}
+
 }  // namespace
+
+bool LinksOutOf(const std::string& dir, const std::string& entry) {
+  struct stat st;
+  if (lstat(entry.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  std::string base = Resolved(dir);
+  std::string real = Resolved(entry);
+  if (base.empty() || real.empty()) return true;
+  if (base.back() != '/') base += '/';
+  return real.compare(0, base.size(), base) != 0;
+}
 
 bool ReadDirectoryNames(const std::string& dir, std::vector<std::string>& names,
                         std::vector<unsigned char>* types) {

@@ -17,6 +17,10 @@ namespace qb {
 bool ReadDirectoryNames(const std::string& dir, std::vector<std::string>& names,
                         std::vector<unsigned char>* types = nullptr);
 
+// True when entry (a path under dir) is a symbolic link that leads out of dir
+// or nowhere: such a subdirectory is refused like a name that climbs out.
+bool LinksOutOf(const std::string& dir, const std::string& entry);
+
 // The real entry of dir that a DOS name (one component) opens; empty when none.
 std::string RealNameIn(const std::string& dir, const std::string& name);
 

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <tuple>
 
 #include "platform/host/atomic_replace.h"
 #include "platform/host/regular_file.h"
@@ -66,12 +67,20 @@ std::string HostFiles::ResolvePath(const std::vector<std::string>& parts) {
   return path;
 }
 
+// A subdirectory part that is a link out of the directory leaves it.
+bool HostFiles::Leaves(const std::vector<std::string>& parts) {
+  return parts.size() > 1 && LinksOutOf(directory_, ResolvePath({parts[0]}));
+}
+
 int HostFiles::OpenRead(const char* dosName) {
   auto parts = SplitDosName(dosName);
-  if (!parts || AnyDevice(*parts)) return -1;
+  if (!parts || AnyDevice(*parts) || Leaves(*parts)) return -1;
   std::string reason;
-  int fd = OpenRegularFile(ResolvePath(*parts), reason);
+  std::string path = ResolvePath(*parts);
+  int fd = OpenRegularFile(path, reason);
   if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) == 0) opened_[path] = {st.st_dev, st.st_ino};
   ++opens_;
   open_.push_back(fd);
   return fd;
@@ -100,11 +109,25 @@ void HostFiles::Close(int handle) {
   close(handle);
 }
 
-bool HostFiles::ReplaceFile(const char* dosName, const uint8_t* bytes, size_t count) {
+// A model file's link is followed only to the file its name last opened.
+bool HostFiles::ReplaceFile(const char* dosName, const uint8_t* bytes, size_t count, LinkUse use,
+                            std::string* why) {
   auto parts = SplitDosName(dosName);
-  if (!parts || AnyDevice(*parts)) return false;
+  if (!parts || AnyDevice(*parts) || Leaves(*parts)) {
+    if (why != nullptr) *why = "not a name in the current directory";
+    return false;
+  }
+  std::string path = ResolvePath(*parts);
+  LinkRule links{LinkRule::ReplaceLink};
+  if (use == LinkUse::LoadedFileOnly) {
+    links.kind = LinkRule::FollowToLoaded;
+    auto it = opened_.find(path);
+    if (it != opened_.end()) std::tie(links.device, links.inode) = it->second;
+  }
   std::string error;
-  return AtomicReplaceFile(ResolvePath(*parts), bytes, count, error);
+  if (AtomicReplaceFile(path, bytes, count, error, links)) return true;
+  if (why != nullptr) *why = ReasonOf(error);
+  return false;
 }
 
 // One read of the directory per listing; the names are kept, so opening the
@@ -135,15 +158,17 @@ bool HostFiles::Exists(const char* dosName) {
   auto parts = SplitDosName(dosName);
   if (!parts) return false;
   if (IsDosDeviceName(parts->back())) return true;
-  if (AnyDevice(*parts)) return false;
+  if (AnyDevice(*parts) || Leaves(*parts)) return false;
   struct stat st;
   std::string path = ResolvePath(*parts);
+  // A link out of the directory stands where a subdirectory of it should be.
+  if (parts->size() == 1 && LinksOutOf(directory_, path)) return true;
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool HostFiles::MakeDirectory(const char* dosName) {
   auto parts = SplitDosName(dosName);
-  if (!parts || AnyDevice(*parts)) return false;
+  if (!parts || AnyDevice(*parts) || Leaves(*parts)) return false;
   return mkdir(ResolvePath(*parts).c_str(), 0777) == 0;
 }
 

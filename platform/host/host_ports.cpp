@@ -52,6 +52,8 @@ std::string ResolveDataPath(const std::string& dosPath) {
   std::string path = ".";
   for (const std::string& p : parts) {
     if (p.empty() || p == "." || p == ".." || IsDosDeviceName(p)) return {};
+    // A subdirectory that is a link out of the directory climbs out as ".." would.
+    if (LinksOutOf(".", path)) return {};
     std::string real = RealNameIn(path, p);
     path += "/" + (real.empty() ? p : real);
   }

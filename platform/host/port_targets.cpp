@@ -326,7 +326,7 @@ std::unique_ptr<OpenTarget> OpenSerialTarget(const PortTarget& t, const PortLimi
 OpenTarget::~OpenTarget() {
   if (lineSet && sink) tcsetattr(sink->fd(), TCSANOW, &savedLine);
   // A data file never finished is never left behind.
-  if (!tempPath.empty()) unlink(tempPath.c_str());
+  if (!tempPath.empty()) calls->unlink(tempPath.c_str());
 }
 
 bool PrepareToSend(OpenTarget& target) {
@@ -359,7 +359,7 @@ std::string CaptureFileProblem(const std::string& path) {
 }
 
 std::unique_ptr<OpenTarget> CreateDataFile(const std::string& path, const PortLimits& limits,
-                                           PortCounters& counters) {
+                                           PortCounters& counters, const ReplaceCalls& calls) {
   // Only a regular file (or nothing) may stand under the name.
   struct stat old;
   bool exists = lstat(path.c_str(), &old) == 0;
@@ -368,14 +368,15 @@ std::unique_ptr<OpenTarget> CreateDataFile(const std::string& path, const PortLi
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
   std::string temp = dir + "/" + kTemporaryPrefix + "XXXXXX";
   auto hold = std::make_unique<SignalHold>();
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  int fd = calls.makeTemporary(temp.data());
   if (fd < 0) return nullptr;
   // Held while it is written, so that a start of the programs does not take it for stale.
   flock(fd, LOCK_EX | LOCK_NB);
   mode_t mask = umask(0);
   umask(mask);
-  fchmod(fd, exists ? (old.st_mode & 07777) : (0666 & ~mask));
+  calls.changeMode(fd, exists ? (old.st_mode & 07777) : (0666 & ~mask));
   auto target = Wrap(OpenKind::DataFile, fd, false, limits, counters);
+  target->calls = &calls;
   target->finalPath = path;
   target->tempPath = temp;
   target->hold = std::move(hold);
@@ -386,7 +387,7 @@ bool FinishTarget(OpenTarget& target) {
   PortSink& sink = *target.sink;
   bool ok = !target.abandoned && sink.Flush();
   // A data file must be on the disk before it replaces the old one.
-  if (ok && target.kind == OpenKind::DataFile) ok = fsync(sink.fd()) == 0;
+  if (ok && target.kind == OpenKind::DataFile) ok = target.calls->sync(sink.fd()) == 0;
   if (ok && target.kind == OpenKind::Socket) ok = FinishSocket(sink);
   if (ok && target.kind == OpenKind::CupsQueue) ok = target.cups->Finish();
   if (ok && target.kind == OpenKind::Serial) ok = DrainSerial(sink);
@@ -398,8 +399,9 @@ bool FinishTarget(OpenTarget& target) {
   target.lineSet = false;
   if (!sink.CloseFd()) ok = false;
   if (!target.tempPath.empty()) {
-    if (ok && rename(target.tempPath.c_str(), target.finalPath.c_str()) != 0) ok = false;
-    if (!ok) unlink(target.tempPath.c_str());
+    if (ok && target.calls->rename(target.tempPath.c_str(), target.finalPath.c_str()) != 0)
+      ok = false;
+    if (!ok) target.calls->unlink(target.tempPath.c_str());
     target.tempPath.clear();
   }
   target.hold.reset();  // a signal that came meanwhile ends the program now

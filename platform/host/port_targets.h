@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/atomic_replace.h"
 #include "platform/host/cups_target.h"
 #include "platform/host/port_sink.h"
 #include "platform/host/port_table.h"
@@ -32,6 +33,8 @@ struct OpenTarget {
   std::string finalPath;   // the data file's name
   std::string tempPath;    // the file being written; empty once renamed or removed
   bool abandoned = false;  // the send failed: the file is dropped at the finish
+  // The file-system calls of a data file's temporary, sync, rename and removal.
+  const ReplaceCalls* calls = &SystemReplaceCalls();
   // Termination signals wait while a data file is written, so that a signal
   // never leaves its temporary file behind.
   std::unique_ptr<SignalHold> hold;
@@ -61,9 +64,11 @@ bool PrepareToSend(OpenTarget& target);
 // can; nothing is created or written.
 std::string CaptureFileProblem(const std::string& path);
 // Starts a data file at a resolved path: a new file beside it that replaces
-// it when finished whole; null when the path is no regular file's place.
+// it when finished whole (synced first, through the same calls as an atomic
+// replacement); null when the path is no regular file's place.
 std::unique_ptr<OpenTarget> CreateDataFile(const std::string& path, const PortLimits& limits,
-                                           PortCounters& counters);
+                                           PortCounters& counters,
+                                           const ReplaceCalls& calls = SystemReplaceCalls());
 // Delivers what is buffered, puts a serial line's settings back and closes the
 // target; false when the bytes did not all arrive.
 bool FinishTarget(OpenTarget& target);

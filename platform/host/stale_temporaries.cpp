@@ -31,6 +31,33 @@ void RemoveIfStale(int dirFd, const char* name) {
   close(fd);
 }
 
+// Sweeps the folder open on dirFd (which it takes over), and each of its
+// immediate subfolders when deeper is set. A subfolder is opened without
+// following a link, so a link to elsewhere is never swept.
+void SweepFolder(int dirFd, bool deeper) {
+  DIR* d = fdopendir(dirFd);
+  if (d == nullptr) {
+    close(dirFd);
+    return;
+  }
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (IsTemporaryName(name)) {
+      RemoveIfStale(dirfd(d), e->d_name);
+    } else if (deeper && name != "." && name != ".." &&
+               (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN)) {
+      int sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) SweepFolder(sub, false);
+    }
+  }
+  closedir(d);
+}
+
+// Opens dir for a sweep ("." when empty); -1 when it cannot be read.
+int OpenFolder(const std::string& dir) {
+  return open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 }  // namespace
 
 bool IsTemporaryName(const std::string& name) {
@@ -40,11 +67,13 @@ bool IsTemporaryName(const std::string& name) {
 }
 
 void RemoveStaleTemporaries(const std::string& dir) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return;
-  while (dirent* e = readdir(d))
-    if (IsTemporaryName(e->d_name)) RemoveIfStale(dirfd(d), e->d_name);
-  closedir(d);
+  int fd = OpenFolder(dir);
+  if (fd >= 0) SweepFolder(fd, false);
+}
+
+void RemoveStaleTemporariesBelow(const std::string& dir) {
+  int fd = OpenFolder(dir);
+  if (fd >= 0) SweepFolder(fd, true);
 }
 
 }  // namespace qb

@@ -13,5 +13,8 @@ bool IsTemporaryName(const std::string& name);
 // no running replacement holds (never a directory, a symbolic link or anything
 // else). Best effort: what cannot be removed is left.
 void RemoveStaleTemporaries(const std::string& dir);
+// The same in dir and in each of its immediate subdirectories (where the data
+// files go), never through a symbolic link.
+void RemoveStaleTemporariesBelow(const std::string& dir);
 
 }  // namespace qb

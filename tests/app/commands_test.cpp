@@ -169,6 +169,9 @@ TEST(SendCommand, FailedSaveIsToldAndLeavesTheFile) {
   EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, 2)), std::string::npos);
   EXPECT_TRUE(r.p.main.quit);
   EXPECT_EQ(r.p.main.ExitMessage, 9);
+  // Nothing else would tell that the settings were not stored.
+  EXPECT_EQ(r.p.main.report,
+            name + ": not saved: Is a directory (the printer did receive the settings)");
   EXPECT_TRUE(std::filesystem::is_directory(r.dir / name));
   EXPECT_TRUE(std::filesystem::exists(inside));
   EXPECT_FALSE(r.ports.BytesOf(0).empty());

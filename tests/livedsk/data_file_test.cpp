@@ -175,6 +175,37 @@ TEST(WriteDataFile, OverwriteQuestion) {
   }
 }
 
+// The question is about the file in the subdirectory: OUT\ABC._PR there asks
+// it, an ABC._PR beside OUT does not.
+TEST(WriteDataFile, OverwriteQuestionInASubdirectory) {
+  struct Case {
+    const char* existing;
+    bool asked;
+  } cases[] = {{"OUT/ABC._PR", true}, {"ABC._PR", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.existing);
+    LiveRig r;
+    std::filesystem::create_directory(r.dir / "OUT");
+    r.dir.Write(c.existing, std::string("old contents"));
+    uint8_t result = r.Write(Join({Typed("OUT"), kEnter, Typed("ABC"), kEnter, {Ch('y')}}));
+    EXPECT_EQ(r.Showed(13), c.asked);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(r.ports.BytesOf("OUT\\ABC._PR"), r.Stream());
+  }
+}
+
+// The model file cannot be saved after the data file was written: message 2,
+// the end as after a save, and a line that says so for standard error.
+TEST(LivedskKeys, F1OnTheDataFileWithAFailedSave) {
+  LiveRig r;
+  std::filesystem::remove(r.dir / "MODEL.STE");
+  std::filesystem::create_directory(r.dir / "MODEL.STE");
+  r.Keys(Join({{key::F1, Ch('Y'), key::Enter}, Typed("ABC"), kEnter, kEnter}));
+  EXPECT_TRUE(r.Showed(2));
+  EXPECT_TRUE(r.p.main.quit);
+  EXPECT_EQ(r.p.main.report, "MODEL.STE: not saved: Is a directory (the data file was written)");
+}
+
 // A data file that cannot be created: message 6, result 1.
 TEST(WriteDataFile, FileThatCannotBeCreated) {
   LiveRig r;

@@ -292,8 +292,22 @@ TEST_F(CatalogueTest, FailedSaveLeavesTheOldFileByteForByte) {
   // Nothing loaded: nothing is written.
   ModelState empty;
   SetName(empty.ModelFileName, "M.STA");
-  EXPECT_FALSE(SaveModelFile(empty, files));
+  std::string why;
+  EXPECT_FALSE(SaveModelFile(empty, files, &why));
+  EXPECT_EQ(why, "no model is loaded");
   EXPECT_EQ(dir.Read("M.STA"), original);
+
+  // The largest image a model file can hold is written; one byte more is not.
+  ModelState big;
+  SetName(big.ModelFileName, "M.STA");
+  big.loaded = true;
+  big.image.assign(kMaxModelFileSize + 1, 0x20);
+  EXPECT_FALSE(SaveModelFile(big, files, &why));
+  EXPECT_EQ(why, "too large for a model file");
+  EXPECT_EQ(dir.Read("M.STA"), original);
+  big.image.pop_back();
+  EXPECT_TRUE(SaveModelFile(big, files));
+  EXPECT_EQ(dir.Read("M.STA").size(), kMaxModelFileSize);
 }
 
 }  // namespace

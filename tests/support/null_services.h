@@ -12,7 +12,9 @@ struct NoFiles : FileServices {
   long FileSize(int) override { return -1; }
   size_t Read(int, uint8_t*, size_t) override { return 0; }
   void Close(int) override {}
-  bool ReplaceFile(const char*, const uint8_t*, size_t) override { return false; }
+  bool ReplaceFile(const char*, const uint8_t*, size_t, LinkUse, std::string*) override {
+    return false;
+  }
   bool FindFirst(const char*, char[13]) override { return false; }
   bool FindNext(char[13]) override { return false; }
   bool Exists(const char*) override { return false; }

@@ -37,8 +37,11 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
   return false;
 }
 
-// A model file that breaks a rule is refused before anything walks it.
+// A model file that breaks a rule is refused before anything walks it. What a
+// killed replacement of it left beside it goes first, also when this run then
+// changes nothing.
 bool ReadValidModel(const std::string& path, ProgramKind kind, std::vector<uint8_t>& image) {
+  SweepBeside(path);
   if (!ReadFile(path, image)) return false;
   ImageView view(image.data(), image.size());
   std::vector<ModelProblem> problems;

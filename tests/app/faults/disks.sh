@@ -2,9 +2,10 @@
 # Saves and data files where the disk refuses them, on the real programs:
 # a full disk (a small tmpfs, mounted when run as root) and a read-only folder
 # (the programs run as an unprivileged user). A refused model save is told
-# with message 2 and leaves the old file byte for byte; a refused selection
-# save keeps the old SelectionFile; a data file that cannot be written whole
-# is a failed send (message 6) and leaves no file; no temporary file stays.
+# with message 2 and a line on standard error, and leaves the old file byte
+# for byte; a refused selection save keeps the old SelectionFile; a data file
+# that cannot be written whole is a failed send (message 6) and leaves no
+# file; no temporary file stays.
 # Usage: disks.sh BIN_DIR EXAMPLES_DIR   (exit 77 when neither part can run)
 set -euo pipefail
 . "$(dirname "$0")/faults_lib.sh"
@@ -28,7 +29,8 @@ trap unmount EXIT
 # Starts a program in the folder, as the given user prefix (may be empty).
 run_in() {
   local dir=$1 as=$2 program=$3
-  fault_session "$dir" "$as '$bin/$program'; printf 'status=%d' \$?; sleep 300"
+  rm -f "$QB_TMP/cap/err"
+  fault_session "$dir" "$as '$bin/$program' 2>'$QB_TMP/cap/err'; printf 'status=%d' \$?; sleep 300"
 }
 
 # Checks that the folder holds exactly the files it held before (same bytes) and no temporary.
@@ -39,9 +41,10 @@ check_unchanged() {
 }
 
 # The three refusals in one folder, by the program named: model save, selection save, data file.
-# Usage: refusals WHAT DIR AS
+# The refused model save names the file and the reason on standard error.
+# Usage: refusals WHAT DIR AS REASON
 refusals() {
-  local what=$1 dir=$2 as=$3 saved="$QB_TMP/saved-$1"
+  local what=$1 dir=$2 as=$3 reason=$4 saved="$QB_TMP/saved-$1"
 
   # Model save: change a value, send; message 2, then the end; the model as it was.
   rm -rf "$saved" "$QB_TMP/cap/lpt1.prn" && cp -a "$dir" "$saved"
@@ -50,6 +53,9 @@ refusals() {
   [ "$(fault_status)" = 0 ] || qb_fail "$what: bootdesk did not end with status 0 after the refused save"
   [ -s "$QB_TMP/cap/lpt1.prn" ] || qb_fail "$what: the send before the save did not arrive"
   check_unchanged "$what, model save" "$dir" "$saved"
+  local told="bootdesk: QB2480C.STA: not saved: $reason (the printer did receive the settings)"
+  [ "$(cat "$QB_TMP/cap/err")" = "$told" ] ||
+    qb_fail "$what: standard error says '$(cat "$QB_TMP/cap/err")', not '$told'"
 
   # Selection save: back to the mode list and choose another mode; the old choice stays.
   run_in "$dir" "$as" bootdesk
@@ -79,7 +85,7 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=128k,mode=755 tmpfs "$full" 2>/d
   models_in "$full"
   dd if=/dev/zero of="$full/FILLER" bs=4k 2>/dev/null || true
   dd if=/dev/zero of="$full/FILLER2" bs=512 2>/dev/null || true
-  refusals "full disk" "$full" "${FAULT_AS:-}"
+  refusals "full disk" "$full" "${FAULT_AS:-}" "No space left on device"
   ran=1
 else
   echo "skip: a full disk needs root and a tmpfs mount"
@@ -97,7 +103,7 @@ elif [ "$(id -u)" != 0 ]; then
   as="env"  # an ordinary user cannot write a folder of mode 555 anyway
 fi
 if [ -n "$as" ]; then
-  refusals "read-only folder" "$ro" "$as"
+  refusals "read-only folder" "$ro" "$as" "Permission denied"
   ran=1
 else
   echo "skip: a read-only folder needs an unprivileged user (setpriv and nobody)"

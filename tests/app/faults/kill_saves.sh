@@ -3,10 +3,12 @@
 # programs: the file is always the whole old one or the whole new one, and no
 # temporary file of a save survives the next start. Every third kill is a
 # SIGTERM instead, after which no temporary file is left even before the next
-# start; and SIGTERM while livedsk writes a data file leaves the whole file or
-# none. The syscalls of a save (fsync, rename) are slowed down with
-# strace, where it exists, so that the signals land inside the save as well as
-# before and after it.
+# start; and SIGTERM while livedsk writes a data file (in the folder or in a
+# subdirectory) leaves the whole file or none, and no temporary file. What a
+# SIGKILL leaves in a data file's subdirectory goes at the next start too,
+# but never what lies deeper or behind a link. The syscalls of a save (fsync,
+# rename) are slowed down with strace, where it exists, so that the signals
+# land inside the save as well as before and after it.
 # Usage: kill_saves.sh BIN_DIR EXAMPLES_DIR [RUNS]   (FAULT_SEED picks the moments)
 set -euo pipefail
 runs=${3:-${QB_FAULT_RUNS:-20}}
@@ -36,6 +38,8 @@ scenario() {
        WAIT="缺省" KEYS="F10 =选择打印机模式 Left Enter" SAVED=LIVEDSK.DEF ;;
     4) PROGRAM_NAME=livedsk FILES="QB6100C.STE QB6100Q.STE QB820A.STE" START=QB6100Q.STE
        WAIT="缺省" KEYS="Enter Down Enter F4 =文件 F1 ?y =子目录 Enter =文件名 D A T A Enter" SAVED=DATA._PR ;;
+    5) PROGRAM_NAME=livedsk FILES="QB6100C.STE QB6100Q.STE QB820A.STE" START=QB6100Q.STE
+       WAIT="缺省" KEYS="Enter Down Enter F4 =文件 F1 ?y =子目录 O U T Enter =文件名 D A T A Enter" SAVED=OUT/DATA._PR ;;
   esac
 }
 
@@ -68,8 +72,13 @@ same_as() {
   if [ ! -e "$2" ]; then [ ! -e "$1" ]; else cmp -s "$1" "$2"; fi
 }
 
+# The temporary files of saves in the folder and two levels below it.
+temporaries() {
+  find "$dir" -maxdepth 3 -name '.qb-save-*' -printf '%P\n'
+}
+
 # The whole new file of each scenario, from a run that is not killed.
-for s in 0 1 2 3 4; do
+for s in 0 1 2 3 4 5; do
   drive "$s"
   for _ in $(seq 100); do same_as "$dir/$SAVED" "$QB_TMP/old" || break; sleep 0.1; done
   sleep 0.5
@@ -79,9 +88,11 @@ done
 
 inside=0 old=0 new=0
 for i in $(seq "$runs"); do
-  s=$((i % 5))
+  s=$((i % 6))
   sig=KILL
   [ "$s" = 4 ] || [ $((i % 3)) = 0 ] && sig=TERM
+  # The data file in a subdirectory: a SIGKILL and a SIGTERM in turn.
+  [ "$s" = 5 ] && { [ $((i / 6 % 2)) = 1 ] && sig=TERM || sig=KILL; }
   drive "$s"
   sleep "0.$(printf '%03d' $((RANDOM % 800)))"
   # The program may have ended by itself already.
@@ -94,7 +105,7 @@ for i in $(seq "$runs"); do
   else
     qb_fail "run $i (scenario $s, SIG$sig): $SAVED is neither the old nor the new file"
   fi
-  if ls -A "$dir" | grep -q '^\.qb-save-'; then
+  if [ -n "$(temporaries)" ]; then
     inside=$((inside + 1))
     [ "$sig" = KILL ] || qb_fail "run $i (scenario $s): a temporary file is left after SIGTERM"
   fi
@@ -103,8 +114,22 @@ for i in $(seq "$runs"); do
   # The next start removes what the killed save left behind.
   fault_session "$dir" "'$bin/$PROGRAM_NAME'; printf 'status=%d' \$?; sleep 300"
   qb_wait_for "接口"
-  left=$(ls -A "$dir" | grep '^\.qb-save-' || true)
+  left=$(temporaries)
   [ -z "$left" ] || qb_fail "run $i (scenario $s): $left survived the next start"
 done
+# The same sweep for certain: temporaries a SIGKILL left in the folder and in
+# a subdirectory go, one deeper or behind a link to another folder stays.
+dir=$(fault_folder sweep "$examples" QB6100C.STE)
+fault_selection "$dir/LIVEDSK.DEF" QB6100C.STE
+mkdir -p "$dir/OUT/DEEP" "$QB_TMP/elsewhere"
+ln -s "$QB_TMP/elsewhere" "$dir/LINK"
+for f in "$dir/.qb-save-Top001" "$dir/OUT/.qb-save-Sub001" "$dir/OUT/DEEP/.qb-save-Deep01" \
+         "$QB_TMP/elsewhere/.qb-save-Link01"; do echo stale >"$f"; done
+PROGRAM_NAME=livedsk
+fault_session "$dir" "'$bin/livedsk'; printf 'status=%d' \$?; sleep 300"
+qb_wait_for "接口"
+[ "$(temporaries)" = "OUT/DEEP/.qb-save-Deep01" ] || qb_fail "the start left: $(temporaries)"
+[ -e "$QB_TMP/elsewhere/.qb-save-Link01" ] || qb_fail "the start swept through a link"
+
 echo "$runs kills: $old left the old file, $new the new one, $inside inside a save (a temporary left)"
 qb_finish

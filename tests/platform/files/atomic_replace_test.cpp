@@ -102,7 +102,7 @@ bool TracedReplace(const std::string& path, const std::string& text, std::string
   trace = Trace();
   trace.failRename = failRename;
   std::vector<uint8_t> bytes = Bytes(text);
-  return AtomicReplaceFile(path, bytes.data(), bytes.size(), error, kTraced);
+  return AtomicReplaceFile(path, bytes.data(), bytes.size(), error, LinkRule{}, kTraced);
 }
 
 TEST(AtomicReplace, SyncsTheFileBeforeTheRenameAndTheFolderAfterIt) {
@@ -152,7 +152,7 @@ TEST(AtomicReplace, ImmutableTargetIsReportedAndKept) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"A.STA"});
 }
 
-TEST(AtomicReplace, KeepsTheModeAndLinksAndRefusesWhatIsNotAFile) {
+TEST(AtomicReplace, KeepsTheModeAndRefusesWhatIsNotAFile) {
   TempDir dir;
   std::string error;
   std::vector<uint8_t> bytes = Bytes("new");
@@ -164,30 +164,72 @@ TEST(AtomicReplace, KeepsTheModeAndLinksAndRefusesWhatIsNotAFile) {
   ASSERT_EQ(stat((dir / "NEW.DEF").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);  // 0666 less the umask
 
-  dir.Write("real.sta", "old");
-  ASSERT_EQ(chmod((dir / "real.sta").c_str(), 0604), 0);
-  std::filesystem::create_symlink("real.sta", dir / "link.sta");
-  ASSERT_TRUE(AtomicReplaceFile(dir / "link.sta", bytes.data(), bytes.size(), error)) << error;
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.sta"));
-  EXPECT_EQ(dir.ReadText("real.sta"), "new");
-  ASSERT_EQ(stat((dir / "real.sta").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0604u);
-
   std::filesystem::create_directory(dir / "D.STA");
   ASSERT_EQ(mkfifo((dir / "F.STA").c_str(), 0644), 0);
-  std::filesystem::create_symlink("gone.sta", dir / "broken.sta");
   struct Refused {
     const char* name;
     const char* error;
   } refused[] = {{"D.STA", "cannot replace: Is a directory"},
-                 {"F.STA", "cannot replace: Not a regular file"},
-                 {"broken.sta", "cannot replace: No such file or directory"}};
+                 {"F.STA", "cannot replace: Not a regular file"}};
   for (const Refused& r : refused) {
     EXPECT_FALSE(AtomicReplaceFile(dir / r.name, bytes.data(), bytes.size(), error)) << r.name;
     EXPECT_EQ(error, r.error);
   }
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"D.STA", "F.STA", "NEW.DEF", "broken.sta",
-                                                   "link.sta", "real.sta"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"D.STA", "F.STA", "NEW.DEF"}));
+}
+
+// A symbolic link under the name, by rule: refused, replaced itself (its
+// target untouched), or followed only to the file that was loaded (its mode
+// kept); a link that leads elsewhere or nowhere leaves everything as it was.
+TEST(AtomicReplace, SymbolicLinksAreNeverWrittenThroughToAnotherFile) {
+  struct Case {
+    const char* what;
+    LinkRule::Kind kind;
+    const char* linkTo;      // relative to the folder
+    bool loadedIsTarget;     // FollowToLoaded: the inode given is the target's
+    bool otherDevice;        // ... but on another device
+    const char* error;       // "" when the replacement succeeds
+    bool linkStays;          // the name is still a link afterwards
+    const char* targetText;  // the target file's contents afterwards
+  } cases[] = {
+      {"refused", LinkRule::Refuse, "real.sta", false, false, "cannot replace: Is a symbolic link",
+       true, "old"},
+      {"link replaced", LinkRule::ReplaceLink, "real.sta", false, false, "", false, "old"},
+      {"dangling link replaced", LinkRule::ReplaceLink, "gone.sta", false, false, "", false, "old"},
+      {"followed to the loaded file", LinkRule::FollowToLoaded, "real.sta", true, false, "", true,
+       "new"},
+      {"leads to another file", LinkRule::FollowToLoaded, "real.sta", false, false,
+       "cannot replace: the link no longer leads to the file that was loaded", true, "old"},
+      {"the loaded inode on another device", LinkRule::FollowToLoaded, "real.sta", true, true,
+       "cannot replace: the link no longer leads to the file that was loaded", true, "old"},
+      {"leads nowhere", LinkRule::FollowToLoaded, "gone.sta", false, false,
+       "cannot replace: No such file or directory", true, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("real.sta", "old");
+    dir.Write("other.sta", "other");
+    ASSERT_EQ(chmod((dir / "real.sta").c_str(), 0604), 0);
+    std::filesystem::create_symlink(c.linkTo, dir / "link.sta");
+    struct stat st;
+    ASSERT_EQ(stat((dir / (c.loadedIsTarget ? "real.sta" : "other.sta")).c_str(), &st), 0);
+    LinkRule links{c.kind, st.st_dev + (c.otherDevice ? 1 : 0), st.st_ino};
+    std::string error;
+    std::vector<uint8_t> bytes = Bytes("new");
+    bool replaced = AtomicReplaceFile(dir / "link.sta", bytes.data(), bytes.size(), error, links);
+    EXPECT_EQ(replaced, *c.error == '\0');
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(std::filesystem::is_symlink(dir / "link.sta"), c.linkStays);
+    EXPECT_EQ(dir.ReadText("real.sta"), c.targetText);
+    EXPECT_EQ(dir.ReadText("other.sta"), "other");
+    if (!c.linkStays) {
+      EXPECT_EQ(dir.ReadText("link.sta"), "new");
+    }
+    ASSERT_EQ(stat((dir / "real.sta").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"link.sta", "other.sta", "real.sta"}));
+  }
 }
 
 }  // namespace

@@ -63,6 +63,33 @@ TEST(DosNames, ReadingAndCreatingReachTheSameFile) {
   EXPECT_EQ(ResolveDataPath("NEW._PR"), "./NEW._PR");
 }
 
+// A data file's subdirectory that is a link out of the folder climbs out as
+// ".." would, for the reader and for the data file alike; a link to a folder
+// inside it is used.
+TEST(DosNames, SubdirectoryLinkedOutIsRefusedForReadingAndCreating) {
+  TempDir outer;
+  std::filesystem::create_directory(outer / "cwd");
+  std::filesystem::create_directory(outer / "cwd/REAL");
+  std::filesystem::create_directory(outer / "away");
+  outer.Write("away/A._PR", "outside");
+  outer.Write("cwd/REAL/A._PR", "inside");
+  std::filesystem::create_directory_symlink(outer / "away", outer / "cwd/OUT");
+  std::filesystem::create_directory_symlink("REAL", outer / "cwd/SAME");
+  HostFiles files(outer / "cwd");
+  InDirectory here(outer / "cwd");
+  EXPECT_EQ(ResolveDataPath("OUT\\A._PR"), "");
+  EXPECT_EQ(ReadAll(files, "OUT\\A._PR"), "<none>");
+  EXPECT_EQ(ResolveDataPath("SAME\\A._PR"), "./SAME/A._PR");
+  EXPECT_EQ(ReadAll(files, "SAME\\A._PR"), "inside");
+  EXPECT_TRUE(LinksOutOf(".", "OUT"));
+  // A folder beside whose name begins with the folder's own is still outside.
+  std::filesystem::create_directory(outer / "cwd2");
+  std::filesystem::create_directory_symlink(outer / "cwd2", outer / "cwd/BESIDE");
+  EXPECT_TRUE(LinksOutOf(".", "BESIDE"));
+  EXPECT_FALSE(LinksOutOf(".", "SAME"));
+  EXPECT_FALSE(LinksOutOf(".", "REAL"));
+}
+
 TEST(DosNames, PickRealNamePrefersTheExactThenTheLowestInByteOrder) {
   struct Case {
     std::vector<std::string> names;

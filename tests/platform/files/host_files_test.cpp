@@ -135,6 +135,64 @@ TEST(HostFiles, NamesCannotLeaveTheDirectory) {
   EXPECT_EQ(outer.Read("in/NEW/A._PR"), Bytes("ok"));
 }
 
+// A subdirectory that is a link out of the directory is refused like "..";
+// one that stays inside is used, and a link to another folder stands where
+// the subdirectory should be.
+TEST(HostFiles, SubdirectoryLinkedOutOfTheDirectoryIsRefused) {
+  TempDir outer;
+  std::filesystem::create_directory(outer / "in");
+  std::filesystem::create_directory(outer / "elsewhere");
+  std::filesystem::create_directory(outer / "in/REAL");
+  outer.Write("elsewhere/A._PR", "outside");
+  std::filesystem::create_directory_symlink(outer / "elsewhere", outer / "in/OUT");
+  std::filesystem::create_directory_symlink("REAL", outer / "in/SAME");
+  std::filesystem::create_directory_symlink(outer / "gone", outer / "in/GONE");
+  HostFiles files(outer / "in");
+  for (const char* sub : {"OUT", "GONE"}) {
+    std::string name = std::string(sub) + "\\A._PR";
+    EXPECT_TRUE(files.Exists(sub)) << sub;
+    EXPECT_EQ(files.OpenRead(name.c_str()), -1) << sub;
+    EXPECT_FALSE(files.Exists(name.c_str())) << sub;
+    EXPECT_FALSE(files.ReplaceFile(name.c_str(), Bytes("x").data(), 1)) << sub;
+  }
+  EXPECT_EQ(outer.ReadText("elsewhere/A._PR"), "outside");
+  EXPECT_FALSE(files.Exists("SAME"));
+  EXPECT_TRUE(files.ReplaceFile("SAME\\A._PR", Bytes("in").data(), 2));
+  EXPECT_EQ(outer.ReadText("in/REAL/A._PR"), "in");
+}
+
+// A model file is written through its link only while the link leads to the
+// file that was loaded; a selection file's link gives way to a file of its own.
+TEST(HostFiles, LinksAreFollowedOnlyToTheLoadedFile) {
+  TempDir dir;
+  dir.Write("shared.sta", "model");
+  dir.Write("victim", "precious");
+  std::filesystem::create_symlink("shared.sta", dir / "MINE.STA");
+  std::filesystem::create_symlink("victim", dir / "SWAP.STA");
+  dir.Write("PLAIN.STA", "plain");
+  std::filesystem::create_symlink("victim", dir / "BOOTDESK.DEF");
+  HostFiles files(dir.path());
+  ASSERT_EQ(ReadAll(files, "MINE.STA"), "model");
+  ASSERT_EQ(ReadAll(files, "PLAIN.STA"), "plain");
+  ASSERT_EQ(ReadAll(files, "BOOTDESK.DEF"), "precious");
+  // After the load, PLAIN.STA is swapped for a link to another file.
+  std::filesystem::remove(dir / "PLAIN.STA");
+  std::filesystem::create_symlink("victim", dir / "PLAIN.STA");
+  std::string why;
+  EXPECT_TRUE(files.ReplaceFile("MINE.STA", Bytes("saved").data(), 5, LinkUse::LoadedFileOnly));
+  EXPECT_EQ(dir.ReadText("shared.sta"), "saved");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "MINE.STA"));
+  for (const char* name : {"PLAIN.STA", "SWAP.STA"}) {
+    EXPECT_FALSE(files.ReplaceFile(name, Bytes("saved").data(), 5, LinkUse::LoadedFileOnly, &why))
+        << name;
+    EXPECT_EQ(why, "the link no longer leads to the file that was loaded");
+  }
+  EXPECT_TRUE(files.ReplaceFile("BOOTDESK.DEF", Bytes("choice").data(), 6, LinkUse::ReplaceLink));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "BOOTDESK.DEF"));
+  EXPECT_EQ(dir.ReadText("BOOTDESK.DEF"), "choice");
+  EXPECT_EQ(dir.ReadText("victim"), "precious");
+}
+
 TEST(HostFiles, ReplaceIsAtomicAndKeepsPermissions) {
   TempDir dir;
   HostFiles files(dir.path());

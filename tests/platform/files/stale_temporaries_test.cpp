@@ -1,6 +1,6 @@
 // The sweep of stale temporary files: only regular files of our own pattern
-// go, never one a running replacement holds, and qbmodel sweeps the folder it
-// writes into.
+// go, never one a running replacement holds; the programs' start reaches one
+// level of subdirectories, and qbmodel sweeps the folder it writes into.
 #include "platform/host/stale_temporaries.h"
 
 #include <fcntl.h>
@@ -46,12 +46,34 @@ TEST(StaleTemporaries, RemovesOnlyUnheldRegularFilesOfThePattern) {
   RemoveStaleTemporaries(dir / "missing");  // a folder that is not there is no error
 }
 
+// At start the programs sweep the current directory and its immediate
+// subdirectories (where data files go), never deeper and never through a link.
+TEST(StaleTemporaries, SweepBelowReachesSubdirectoriesButNoLinks) {
+  TempDir outer;
+  for (const char* d : {"cwd", "cwd/OUT", "cwd/OUT/DEEP", "elsewhere"})
+    std::filesystem::create_directory(outer / d);
+  for (const char* f : {"cwd/.qb-save-top000", "cwd/OUT/.qb-save-sub000",
+                        "cwd/OUT/DEEP/.qb-save-deep00", "elsewhere/.qb-save-out000"})
+    outer.Write(f, "stale");
+  std::filesystem::create_directory_symlink(outer / "elsewhere", outer / "cwd/LINK");
+
+  RemoveStaleTemporariesBelow(outer / "cwd");
+
+  for (const char* gone : {"cwd/.qb-save-top000", "cwd/OUT/.qb-save-sub000"})
+    EXPECT_FALSE(outer.Has(gone)) << gone;
+  for (const char* kept : {"cwd/OUT/DEEP/.qb-save-deep00", "elsewhere/.qb-save-out000"})
+    EXPECT_TRUE(outer.Has(kept)) << kept;
+}
+
 TEST(StaleTemporaries, QbmodelSweepsTheFolderOfItsOutput) {
   TempDir dir;
   dir.Write(".qb-save-Old123", "stale");
+  std::filesystem::create_directory(dir / "SUB");
+  dir.Write("SUB/.qb-save-Sub123", "another folder's");
   std::string error;
   ASSERT_TRUE(tool::ReplaceFileAtomically(dir / "OUT.STA", {1, 2, 3}, error)) << error;
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"OUT.STA"});
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.STA", "SUB"}));
+  EXPECT_TRUE(dir.Has("SUB/.qb-save-Sub123"));  // only the folder written into
   EXPECT_EQ(dir.Read("OUT.STA"), (std::vector<uint8_t>{1, 2, 3}));
 }
 

@@ -2,8 +2,12 @@
 // offsets, build messages, and the bytes of stream for both command forms.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "model/model_file.h"
 #include "qbmodel_fixture.h"
@@ -283,6 +287,57 @@ TEST(Cli, StreamWritesNoBinaryToATerminal) {
   qbtest::Image written = qbtest::ReadAll(dir / "out.prn");
   EXPECT_EQ(std::string(written.begin(), written.end()), piped.out);
   EXPECT_FALSE(piped.out.empty());
+}
+
+// An output that is not a regular file (a device, a FIFO, standard output) is
+// written as it is; a symbolic link to a regular file is refused and neither it nor its
+// target changes, also when the link is the model file that set edits.
+TEST(Cli, OutputsThatAreNoFilesAreWrittenAndLinksNeverWrittenThrough) {
+  qbtest::TempDir dir;
+  std::string sample = std::string(QB_EXAMPLES_DIR) + "/QB2480C.STA";
+  EXPECT_EQ(Qbmodel(dir, "stream " + sample + " -o /dev/null").status, 0);
+  RunResult piped = Qbmodel(dir, "stream " + sample);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::string cmd = "cat " + (dir / "fifo") + " >" + (dir / "got") + " & " + QBMODEL_BIN +
+                    " stream " + sample + " -o " + (dir / "fifo") + "; s=$?; wait; exit $s";
+  int raw = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+  Image got = qbtest::ReadAll(dir / "got");
+  EXPECT_EQ(std::string(got.begin(), got.end()), piped.out);
+  // Standard output redirected into a file, named as /dev/stdout.
+  EXPECT_EQ(Qbmodel(dir, "stream " + sample + " -o /dev/stdout").out, piped.out);
+
+  // A device that refuses the bytes, and a socket that cannot be opened.
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string sockPath = dir / "sock";
+  ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, sockPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  struct Refused {
+    std::string out, error;
+  } refused[] = {{"/dev/full", "cannot write: No space left on device"},
+                 {sockPath, "cannot open: No such device or address"}};
+  for (const Refused& r : refused) {
+    RunResult run = Qbmodel(dir, "stream " + sample + " -o " + r.out);
+    EXPECT_EQ(run.status, 1) << r.out;
+    EXPECT_EQ(run.err, "qbmodel: " + r.out + ": " + r.error + "\n");
+  }
+  close(sock);
+
+  std::filesystem::copy_file(sample, dir / "victim.sta");
+  Image victim = qbtest::ReadAll(dir / "victim.sta");
+  std::filesystem::create_symlink("victim.sta", dir / "LINK.STA");
+  for (const std::string& args : {"stream " + sample + " -o " + (dir / "LINK.STA"),
+                                  "set " + (dir / "LINK.STA") + " 仿真模式=行式兼容"}) {
+    RunResult r = Qbmodel(dir, args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.err, "qbmodel: " + (dir / "LINK.STA") + ": cannot replace: Is a symbolic link\n")
+        << args;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "LINK.STA"));
+    EXPECT_EQ(qbtest::ReadAll(dir / "victim.sta"), victim) << args;
+  }
 }
 
 // A "Gap setting" file is escape-code for BOOTDESK and job-language for

@@ -109,6 +109,22 @@ TEST(Settings, WhatShowPrintsSetsBackToTheSameBytesOnEverySample) {
   }
 }
 
+// A set that changes nothing writes nothing, but still sweeps away what a
+// killed run left beside the model; a temporary file in use stays.
+TEST(Settings, SetThatChangesNothingStillSweepsStaleTemporaries) {
+  qbtest::TempDir dir;
+  std::string file = dir / "QB2480Q.STA";
+  std::filesystem::copy_file(std::string(QB_EXAMPLES_DIR) + "/QB2480Q.STA", file);
+  qbtest::WriteText(dir / ".qb-save-Kill01", "left by a killed set");
+  RunResult shown = Qbmodel(dir, "show " + file);
+  std::filesystem::remove(dir / "stdout");
+  qbtest::WriteText(dir / ".qb-save-Kill02", "left by a killed set");
+  RunResult set = Qbmodel(dir, "set " + file + AssignmentsOf(shown.out));
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / ".qb-save-Kill01"));
+  EXPECT_FALSE(std::filesystem::exists(dir / ".qb-save-Kill02"));
+}
+
 TEST(Settings, SetChangesOnlyCurrentIndexFieldsAndDefaultsUndoIt) {
   for (const auto& sample : qbtest::SampleModels()) {
     qbtest::TempDir dir;
