@@ -1,0 +1,207 @@
+// Sends to many ports at once: fifty listeners of the test's own on
+// 127.0.0.1, five of which refuse or reset, sent to with --jobs 8; listeners
+// that close only once eight sends are with them at the same time (so the
+// sends must overlap, not follow one another); and the progress line and
+// summary on a terminal.
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "qbmodel_fixture.h"
+
+namespace {
+
+using qbtest::Qbmodel;
+using qbtest::RunResult;
+
+// What a listener does with the one connection it takes.
+enum class Peer {
+  Good,     // reads until the sender's end, then closes
+  Reset,    // resets the connection at once
+  Refused,  // nothing listens on the port
+  Together  // reads until the sender's end, then waits for all Together peers before closing
+};
+
+// The Together peers' meeting point: each waits until all have read the whole stream.
+struct Meeting {
+  std::mutex m;
+  std::condition_variable cv;
+  int arrived = 0;
+  int expected = 0;
+};
+
+// A listening socket on 127.0.0.1; its port in *port.
+int ListenOn(int* port, bool listening) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  *port = ntohs(addr.sin_port);
+  if (listening) listen(fd, 4);
+  return fd;
+}
+
+class Listener {
+ public:
+  Listener(Peer kind, Meeting* meeting) : kind_(kind) {
+    fd_ = ListenOn(&port_, kind != Peer::Refused);
+    if (kind == Peer::Refused) {
+      close(fd_);
+      fd_ = -1;
+      return;
+    }
+    thread_ = std::thread([this, meeting] { Serve(meeting); });
+  }
+  ~Listener() {
+    if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  std::string Target() const { return "socket://127.0.0.1:" + std::to_string(port_); }
+  // What arrived, and over how many connections, once the sender is done.
+  const std::string& Received() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+  int Connections() const { return connections_; }
+
+ private:
+  // Takes one connection (within 20 s) and treats it as kind_ says.
+  void Serve(Meeting* meeting) {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (poll(&waiting, 1, 20000) != 1) return;
+    int peer = accept(fd_, nullptr, nullptr);
+    if (peer < 0) return;
+    ++connections_;
+    if (kind_ == Peer::Reset) {
+      linger hard{1, 0};
+      setsockopt(peer, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+      close(peer);
+      return;
+    }
+    char buf[4096];
+    for (ssize_t n; (n = read(peer, buf, sizeof buf)) > 0;) received_.append(buf, n);
+    if (kind_ == Peer::Together) {
+      std::unique_lock<std::mutex> lock(meeting->m);
+      ++meeting->arrived;
+      meeting->cv.notify_all();
+      meeting->cv.wait_for(lock, std::chrono::seconds(20),
+                           [&] { return meeting->arrived == meeting->expected; });
+    }
+    close(peer);
+  }
+
+  Peer kind_;
+  int fd_ = -1;
+  int port_ = 0;
+  int connections_ = 0;
+  std::thread thread_;
+  std::string received_;
+};
+
+// Listeners of the given kinds and the --port arguments naming them.
+struct Farm {
+  explicit Farm(const std::vector<Peer>& kinds) {
+    meeting.expected = static_cast<int>(std::count(kinds.begin(), kinds.end(), Peer::Together));
+    for (Peer k : kinds) {
+      listeners.push_back(std::make_unique<Listener>(k, &meeting));
+      args += " --port " + listeners.back()->Target();
+    }
+  }
+  Meeting meeting;
+  std::vector<std::unique_ptr<Listener>> listeners;
+  std::string args;
+};
+
+// Fifty peers, of which numbers 7, 19 and 23 reset and 31 and 44 refuse.
+std::vector<Peer> FiftyWithFiveBad() {
+  std::vector<Peer> kinds(50, Peer::Good);
+  for (int i : {7, 19, 23}) kinds[i] = Peer::Reset;
+  for (int i : {31, 44}) kinds[i] = Peer::Refused;
+  return kinds;
+}
+
+const std::string kModel = std::string(QB_EXAMPLES_DIR) + "/QB2480C.STA";
+
+TEST(ManyPorts, EveryGoodListenerGetsTheStreamAndTheFiveAreReported) {
+  qbtest::TempDir dir;
+  std::string stream = Qbmodel(dir, "stream " + kModel).out;
+  std::vector<Peer> kinds = FiftyWithFiveBad();
+  Farm farm(kinds);
+  RunResult r = Qbmodel(dir, "send " + kModel + " --jobs 8" + farm.args);
+  EXPECT_EQ(r.status, 1);
+  std::string expected;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    Listener& l = *farm.listeners[i];
+    bool good = kinds[i] == Peer::Good;
+    expected += l.Target() + (good ? ": sent " + std::to_string(stream.size()) + " bytes\n"
+                                   : std::string(": failed: "));
+    if (!good) {
+      size_t at = r.out.find(l.Target() + ": failed: ");
+      ASSERT_NE(at, std::string::npos) << i << "\n" << r.out;
+      size_t end = r.out.find('\n', at);
+      expected += r.out.substr(at + l.Target().size() + 10, end - at - l.Target().size() - 9);
+    }
+    if (good) {
+      EXPECT_EQ(l.Received(), stream) << "listener " << i;
+      EXPECT_EQ(l.Connections(), 1) << "listener " << i;
+    }
+  }
+  // One line per port, in the order given, whatever order the sends ended in.
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST(ManyPorts, ApplyToFiftyWithFiveBadSavesNothing) {
+  qbtest::TempDir dir;
+  std::string m = dir / "M.STA";
+  std::filesystem::copy_file(kModel, m);
+  qbtest::Image before = qbtest::ReadAll(m);
+  Farm farm(FiftyWithFiveBad());
+  RunResult r = Qbmodel(dir, "apply " + m + " 打印质量=草稿 --jobs 8 --json" + farm.args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\"ports_sent\": 45, \"ports_failed\": 5"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"saved\": false"), std::string::npos);
+  EXPECT_EQ(qbtest::ReadAll(m), before);
+}
+
+TEST(ManyPorts, SendsOverlap) {
+  // Each peer closes only when all eight have read the whole stream: eight
+  // sends one after the other would each wait for a close that never comes.
+  qbtest::TempDir dir;
+  std::string stream = Qbmodel(dir, "stream " + kModel).out;
+  Farm farm(std::vector<Peer>(8, Peer::Together));
+  RunResult r = Qbmodel(dir, "send " + kModel + " --jobs 8" + farm.args);
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (auto& l : farm.listeners) EXPECT_EQ(l->Received(), stream);
+}
+
+TEST(ManyPorts, ATerminalGetsProgressAndASummary) {
+  qbtest::TempDir dir;
+  Farm farm({Peer::Good, Peer::Refused, Peer::Good, Peer::Good});
+  // script gives the run a terminal for both outputs.
+  std::string cmd =
+      "script -qec " +
+      qbtest::ShellQuoted(std::string(QBMODEL_BIN) + " send " + kModel + " --jobs 2" + farm.args) +
+      " /dev/null >" + (dir / "tty") + " 2>&1 </dev/null";
+  std::system(cmd.c_str());
+  qbtest::Image bytes = qbtest::ReadAll(dir / "tty");
+  std::string out(bytes.begin(), bytes.end());
+  EXPECT_NE(out.find("\n3/4 sent, 1 failed\r\x1b[K"), std::string::npos) << out;
+  std::string failed = farm.listeners[1]->Target() + ": failed: ";
+  size_t first = out.find(failed), last = out.rfind(failed);
+  EXPECT_NE(first, last) << "the failed port is listed again at the end\n" << out;
+  EXPECT_NE(out.find("4 ports: 3 sent, 1 failed\r\n"), std::string::npos) << out;
+  EXPECT_LT(last, out.find("4 ports: 3 sent, 1 failed"));
+}
+
+}  // namespace
