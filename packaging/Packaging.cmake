@@ -32,6 +32,13 @@ install(FILES ${QB_EXAMPLE_MODELS} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillarb
 file(GLOB QB_EXAMPLE_SOURCES ${CMAKE_SOURCE_DIR}/examples/*.toml ${CMAKE_SOURCE_DIR}/examples/*.prn)
 install(FILES ${QB_EXAMPLE_SOURCES} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillarbridge/examples/sources)
 
+# The Ansible module with its example playbook beside it (Ansible finds a
+# playbook's modules in the library/ folder next to it).
+install(FILES ${CMAKE_SOURCE_DIR}/ansible/example-playbook.yml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/quillarbridge/ansible)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/ansible/library/quillarbridge_settings.py
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/quillarbridge/ansible/library)
+
 # Docs and the example port table (copy it to ~/.config/quillarbridge/ports
 # or /etc/quillarbridge/ports).
 file(GLOB QB_DOCS ${CMAKE_SOURCE_DIR}/docs/*.md)

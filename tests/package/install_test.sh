@@ -52,7 +52,9 @@ for f in bin/bootdesk bin/livedsk bin/qbmodel \
          share/doc/quillarbridge/README.md share/doc/quillarbridge/ports.md \
          share/doc/quillarbridge/model-format.md share/doc/quillarbridge/examples/ports \
          share/quillarbridge/examples/QB2480C.STA share/quillarbridge/examples/QB2480G.GAP \
-         share/quillarbridge/examples/QB6100C.STE; do
+         share/quillarbridge/examples/QB6100C.STE \
+         share/quillarbridge/ansible/example-playbook.yml \
+         share/quillarbridge/ansible/library/quillarbridge_settings.py; do
   [ -e "$usr/$f" ] || fail "the package lacks /usr/$f"
 done
 # Nothing outside /usr, and the dependencies are runtime libraries only.

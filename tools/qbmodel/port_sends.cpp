@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/port_listing.h"
+
 namespace qb::tool {
 
 namespace {
@@ -37,6 +39,18 @@ void WriteWhole(int fd, const std::string& text) {
   }
 }
 
+// A CUPS queue's state as its scheduler tells it now, added to why a send to
+// it failed (the send itself only knows that the queue took no job).
+std::string WithQueueState(const SendTarget& t, const std::string& problem) {
+  if (problem.empty() || t.kind != PortTargetKind::Cups) return problem;
+  auto entry = t.table.lpt.find(t.out.LptIndex + 1);
+  if (entry == t.table.lpt.end()) return problem;
+  PortTable one;
+  one.lpt[1] = entry->second;
+  std::vector<PortLine> lines = ProbePorts(one);
+  return lines.empty() ? problem : problem + " (the queue is " + lines[0].state + ")";
+}
+
 // Starts the child that sends to t; the running entry, or fd -1 when no child could start.
 Running StartSend(size_t index, SendTarget& t, std::vector<uint8_t>& image, ProgramKind kind) {
   int fds[2];
@@ -47,7 +61,7 @@ Running StartSend(size_t index, SendTarget& t, std::vector<uint8_t>& image, Prog
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    std::string problem = Deliver(t, image, kind);
+    std::string problem = WithQueueState(t, Deliver(t, image, kind));
     WriteWhole(fds[1], problem.empty() ? "S" : "F" + problem);
     _exit(0);
   }
