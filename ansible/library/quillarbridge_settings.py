@@ -88,7 +88,7 @@ from ansible.module_utils.basic import AnsibleModule
 def command_of(module, params):
     """The qbmodel apply command line for the task's parameters (no shell)."""
     qbmodel = params["executable"] or module.get_bin_path("qbmodel", required=True)
-    cmd = [qbmodel, "apply", params["model"], "--json"]
+    cmd = [qbmodel, "apply", "--json"]
     if params["profile"]:
         cmd += ["--from", params["profile"]]
     if params["defaults"]:
@@ -103,8 +103,8 @@ def command_of(module, params):
         cmd.append("--check")
     for port in params["ports"]:
         cmd += ["--port", port]
-    # After "--" a setting that starts with "-" is still a setting.
-    return cmd + ["--"] + params["settings"]
+    # After "--" a file name or setting that starts with "-" is not an option.
+    return cmd + ["--", params["model"]] + params["settings"]
 
 
 def listing(changes, side):

@@ -138,11 +138,13 @@ complete_words() {
     _qbmodel; printf "%s\n" "${COMPREPLY[@]}"' _ \
     "$usr/share/bash-completion/completions/qbmodel" "$@"
 }
-for subcommand in build dump check stream show set send; do
+for subcommand in build dump check stream show set send apply diff ports; do
   complete_words qbmodel "" | grep -qx "$subcommand" || fail "completion lacks $subcommand"
 done
 [ "$(complete_words qbmodel stream X.STA --h)" = --hex ] || fail "completion of stream --h"
 [ "$(complete_words qbmodel send X.STE --program l)" = livedsk ] || fail "completion of --program"
+[ "$(complete_words qbmodel apply X.STA --ch)" = --check ] || fail "completion of apply --ch"
+[ "$(complete_words qbmodel show X.STA --prof)" = --profile ] || fail "completion of show --prof"
 (cd "$examples" && complete_words qbmodel check QB6100) | grep -qx QB6100C.STE \
   || fail "completion of a model file name"
 
