@@ -160,7 +160,8 @@ def main():
             before=listing(report["changes"], "before"), after=listing(report["changes"], "after")
         )
     if rc != 0:
-        result["changed"] = False
+        # Ports that did receive the stream were changed even though the run failed.
+        result["changed"] = any(p["sent"] for p in report["ports"])
         module.fail_json(msg=failure_message(report, err), stderr=err, **result)
     module.exit_json(**result)
 

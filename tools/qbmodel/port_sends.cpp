@@ -99,6 +99,24 @@ void Settle(PortOutcome& o, const std::string& report, int waitStatus) {
     o.problem = "the send ended without a report";
 }
 
+// The first waiting port whose target no running send is writing to (two
+// sends to one device or file at once would mix their bytes), taken off the
+// waiting list; kNoPort when there is none.
+constexpr size_t kNoPort = static_cast<size_t>(-1);
+size_t NextFree(std::vector<size_t>& waiting, const std::vector<Running>& running,
+                const std::vector<SendTarget>& targets) {
+  for (size_t w = 0; w < waiting.size(); ++w) {
+    const SendTarget& t = targets[waiting[w]];
+    bool busy = false;
+    for (const Running& r : running) busy = busy || targets[r.index].where == t.where;
+    if (busy && t.problem.empty()) continue;
+    size_t i = waiting[w];
+    waiting.erase(waiting.begin() + static_cast<long>(w));
+    return i;
+  }
+  return kNoPort;
+}
+
 }  // namespace
 
 void SendToPorts(const std::vector<std::string>& ports, std::vector<uint8_t>& image,
@@ -115,10 +133,12 @@ void SendToPorts(const std::vector<std::string>& ports, std::vector<uint8_t>& im
     out[i].label = targets[i].label;
   }
   std::vector<Running> running;
-  size_t next = 0;
-  while (next < ports.size() || !running.empty()) {
-    while (next < ports.size() && running.size() < static_cast<size_t>(jobs)) {
-      size_t i = next++;
+  std::vector<size_t> waiting;
+  for (size_t i = 0; i < ports.size(); ++i) waiting.push_back(i);
+  while (!waiting.empty() || !running.empty()) {
+    while (running.size() < static_cast<size_t>(jobs)) {
+      size_t i = NextFree(waiting, running, targets);
+      if (i == kNoPort) break;
       Running r = targets[i].problem.empty() ? StartSend(i, targets[i], image, kind)
                                              : Running{i, -1, 0, "F" + targets[i].problem};
       if (r.fd >= 0) {
@@ -128,7 +148,7 @@ void SendToPorts(const std::vector<std::string>& ports, std::vector<uint8_t>& im
       Settle(out[i], r.report, 0);
       finished(i);
     }
-    if (running.empty()) continue;
+    if (running.empty()) continue;  // only ports settled without a send were left
     std::vector<pollfd> fds;
     for (const Running& r : running) fds.push_back({r.fd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)

@@ -4,7 +4,7 @@
 # queues. The first run reports changed and each queue receives exactly the
 # stream; the second reports ok and sends nothing; a --check run (with --diff)
 # sends nothing and changes nothing; a run with a stopped queue fails naming
-# the port and leaves the model as it was.
+# the port and leaves the model as it was, and so does one with an unknown item.
 # Usage: e2e_ansible.sh BIN_DIR EXAMPLES_DIR SOURCE_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -103,8 +103,17 @@ cupsdisable Office_2
 run_playbook -e '{"qb_settings": ["打印质量=高密度信函"]}'
 [ "$status" -ne 0 ] || fail "stopped queue: the run succeeded"
 [ "$(field 'r["failed"], r["saved"]')" = "(True, False)" ] || fail "stopped queue: $(field 'r')"
-field 'r["msg"]' | grep -q '^cups:Office_2: .*stopped' || fail "stopped queue: message $(field 'r["msg"]')"
+[[ "$(field 'r["msg"]')" == "cups:Office_2: "*"(the queue is stopped)" ]] || fail "stopped queue: message $(field 'r["msg"]')"
 cmp -s "$model" "$tmp/before.sta" || fail "stopped queue: the model file changed"
+
+# ---- A setting that does not exist: fails with qbmodel's reason, nothing sent ----
+cupsenable Office_2
+jobs_before=$(jobs_done)
+run_playbook -e '{"qb_settings": ["无此项=1"]}'
+[ "$status" -ne 0 ] || fail "unknown item: the run succeeded"
+[[ "$(field 'r["msg"]')" == *"no item '无此项'"* ]] || fail "unknown item: message $(field 'r["msg"]')"
+[ "$(jobs_done)" = "$jobs_before" ] || fail "unknown item: a job was sent"
+cmp -s "$model" "$tmp/before.sta" || fail "unknown item: the model file changed"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

@@ -23,10 +23,12 @@ using qbtest::RunResult;
 
 // What a listener does with the one connection it takes.
 enum class Peer {
-  Good,     // reads until the sender's end, then closes
-  Reset,    // resets the connection at once
-  Refused,  // nothing listens on the port
-  Together  // reads until the sender's end, then waits for all Together peers before closing
+  Good,      // reads until the sender's end, then closes
+  Reset,     // resets the connection at once
+  Refused,   // nothing listens on the port
+  Together,  // reads until the sender's end, then waits for all Together peers before closing
+  Twice      // takes two connections; holds the first open 2 s to see whether the second comes
+             // meanwhile
 };
 
 // The Together peers' meeting point: each waits until all have read the whole stream.
@@ -74,6 +76,8 @@ class Listener {
     return received_;
   }
   int Connections() const { return connections_; }
+  // For Twice: the second connection came while the first was open.
+  bool Overlapped() const { return overlapped_; }
 
  private:
   // Takes one connection (within 20 s) and treats it as kind_ says.
@@ -89,8 +93,16 @@ class Listener {
       close(peer);
       return;
     }
-    char buf[4096];
-    for (ssize_t n; (n = read(peer, buf, sizeof buf)) > 0;) received_.append(buf, n);
+    ReadAll(peer);
+    if (kind_ == Peer::Twice) {
+      pollfd second{fd_, POLLIN, 0};
+      overlapped_ = poll(&second, 1, 2000) == 1;
+      close(peer);
+      if (!overlapped_ && poll(&second, 1, 20000) != 1) return;
+      peer = accept(fd_, nullptr, nullptr);
+      ++connections_;
+      ReadAll(peer);
+    }
     if (kind_ == Peer::Together) {
       std::unique_lock<std::mutex> lock(meeting->m);
       ++meeting->arrived;
@@ -101,7 +113,14 @@ class Listener {
     close(peer);
   }
 
+  // Reads the connection until the sender's end.
+  void ReadAll(int peer) {
+    char buf[4096];
+    for (ssize_t n; (n = read(peer, buf, sizeof buf)) > 0;) received_.append(buf, n);
+  }
+
   Peer kind_;
+  bool overlapped_ = false;
   int fd_ = -1;
   int port_ = 0;
   int connections_ = 0;
@@ -183,6 +202,19 @@ TEST(ManyPorts, SendsOverlap) {
   RunResult r = Qbmodel(dir, "send " + kModel + " --jobs 8" + farm.args);
   EXPECT_EQ(r.status, 0) << r.out;
   for (auto& l : farm.listeners) EXPECT_EQ(l->Received(), stream);
+}
+
+TEST(ManyPorts, SendsToOneTargetFollowOneAnother) {
+  // Two sends to one target at once would mix their bytes on a device.
+  qbtest::TempDir dir;
+  std::string stream = Qbmodel(dir, "stream " + kModel).out;
+  Farm farm({Peer::Twice});
+  std::string port = farm.listeners[0]->Target();
+  RunResult r = Qbmodel(dir, "send " + kModel + " --jobs 4 --port " + port + " --port " + port);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(farm.listeners[0]->Received(), stream + stream);
+  EXPECT_FALSE(farm.listeners[0]->Overlapped());
+  EXPECT_EQ(farm.listeners[0]->Connections(), 2);
 }
 
 TEST(ManyPorts, ATerminalGetsProgressAndASummary) {
