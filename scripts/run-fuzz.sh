@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets (model files, model sources, port tables, terminal keys,
-# terminfo parameter strings, selection files) for a bounded time each over seeded corpora.
+# terminfo parameter strings, selection files, profiles) for a bounded time each over seeded corpora.
 # Usage: scripts/run-fuzz.sh BUILD_DIR SECONDS  (non-zero exit on a crash)
 set -euo pipefail
 
@@ -36,6 +36,12 @@ source_corpus="$build/fuzz-corpus/source"
 mkdir -p "$source_corpus"
 cp "$root"/examples/*.toml "$root"/tests/fuzz/corpus/source/* "$source_corpus/"
 run fuzz_source "$quarter" "$source_corpus"
+
+profile_corpus="$build/fuzz-corpus/profile"
+mkdir -p "$profile_corpus"
+printf 'printer = "T"\nmode = "CODEX"\n[settings]\n"a" = "v"\n"2" = 2\n"b=c" = "\\u6253\\u5370"\n' >"$profile_corpus/profile"
+printf '# c\nprinter = "T"\nmode = "CODEX"\n\n[settings]\n# other values: 1\n"1" = "2"\n' >"$profile_corpus/positions"
+run fuzz_profile "$quarter" "$profile_corpus"
 
 ports_corpus="$build/fuzz-corpus/ports"
 mkdir -p "$ports_corpus"

@@ -11,6 +11,7 @@
 #include "model/gb2312.h"
 #include "model/image_view.h"
 #include "model/model_file.h"
+#include "platform/host/shown_text.h"
 
 namespace qb::tool {
 
@@ -67,8 +68,9 @@ std::string SendJson(const std::string& path, std::vector<uint8_t>& image,
 }
 
 std::string PortLine(const PortOutcome& o, size_t bytes) {
-  if (o.sent) return o.label + ": sent " + std::to_string(bytes) + " bytes";
-  return o.label + ": failed: " + o.problem;
+  // A port name is the user's argument: its control bytes must not act on a terminal.
+  if (o.sent) return Shown(o.label, 1000) + ": sent " + std::to_string(bytes) + " bytes";
+  return Shown(o.label, 1000) + ": failed: " + Shown(o.problem, 1000);
 }
 
 void PortsJson(JsonWriter& j, const std::vector<PortOutcome>& outcomes, size_t bytes) {

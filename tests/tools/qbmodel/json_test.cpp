@@ -114,6 +114,11 @@ TEST(Json, SendDiffAndPortsEachGiveOneObject) {
       Field(dir, send.out, "d['ports'][1]['port'] == 'no\\x1b[2Jsuch', d['ports'][1]['sent']"),
       "(True, False)");
 
+  // In the text report it is shown, not sent to the terminal.
+  RunResult text = Qbmodel(dir, "send " + m + " --port " + ShellQuoted(odd));
+  EXPECT_EQ(text.out.rfind("no\\x1b[2Jsuch: failed: ", 0), 0u) << text.out;
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+
   std::string b = dir / "B.STE";
   std::filesystem::copy_file(m, b);
   ASSERT_EQ(Qbmodel(dir, "set " + b + " 1=2").status, 0);
