@@ -123,6 +123,30 @@ TEST(Apply, AProfileIsAppliedFirstAndOneForAnotherPrinterIsRefused) {
   EXPECT_EQ(qbtest::ReadAll(dir / "M.STA"), before);
 }
 
+TEST(Apply, ASaveThatFailsAfterTheSendKeepsTheOldFile) {
+  // No file may grow past 0 bytes (the temporary file of the save among
+  // them); the output goes through a pipe, and the port is /dev/null.
+  qbtest::TempDir dir;
+  std::string m = dir / "M.STA";
+  std::filesystem::copy_file(std::string(QB_EXAMPLES_DIR) + "/QB2480C.STA", m);
+  Image before = qbtest::ReadAll(m);
+  std::string cmd =
+      "sh -c " +
+      qbtest::ShellQuoted("ulimit -f 0; trap '' XFSZ; " + std::string(QBMODEL_BIN) + " apply " + m +
+                          " 打印质量=草稿 --port /dev/null 2>&1; echo status=$?") +
+      " | cat >" + (dir / "out");
+  std::system(cmd.c_str());
+  Image out = qbtest::ReadAll(dir / "out");
+  std::string said(out.begin(), out.end());
+  EXPECT_NE(said.find("/dev/null: sent "), std::string::npos) << said;
+  EXPECT_NE(said.find("failed: sent, but the model file could not be saved: "), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("status=1"), std::string::npos) << said;
+  EXPECT_EQ(qbtest::ReadAll(m), before);
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().rfind(".qb-save-", 0), std::string::npos) << e.path();
+}
+
 TEST(Apply, WrongUsageIsStatusTwo) {
   qbtest::TempDir dir;
   std::string m = std::string(QB_EXAMPLES_DIR) + "/QB2480C.STA";
