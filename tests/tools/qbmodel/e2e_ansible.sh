@@ -80,6 +80,7 @@ for q in office1 office2; do
 done
 cmp -s "$model" "$tmp/wanted.sta" || fail "first run: the model file does not hold the new values"
 jobs_before=$(jobs_done)
+[ "$jobs_before" -ge 2 ] || fail "the scheduler lists $jobs_before jobs after the first run, not 2"
 
 # ---- Second run: ok, nothing sent ----
 run_playbook
