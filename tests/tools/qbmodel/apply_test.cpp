@@ -4,6 +4,7 @@
 // what the model file holds afterwards, and the status.
 #include <map>
 
+#include "model/model_file.h"
 #include "qbmodel_fixture.h"
 
 namespace {
@@ -145,6 +146,30 @@ TEST(Apply, ASaveThatFailsAfterTheSendKeepsTheOldFile) {
   EXPECT_EQ(qbtest::ReadAll(m), before);
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().rfind(".qb-save-", 0), std::string::npos) << e.path();
+}
+
+TEST(Apply, AFileOrPortTableThatCannotBeUsedIsNamedWithItsProblem) {
+  qbtest::TempDir dir;
+  // A current value past the item's values: the first problem with its offset.
+  Image image = qbtest::ReadAll(std::string(QB_EXAMPLES_DIR) + "/QB2480C.STA");
+  image[qb::kFirstItemOff + qb::kCurrentIndexOff] = 0x7F;
+  qbtest::WriteAll(dir / "BAD.STA", image);
+  RunResult r = Qbmodel(dir, "apply " + (dir / "BAD.STA") + " 1=1 --port file:" + (dir / "x.prn"));
+  EXPECT_EQ(r.status, 1);
+  char offset[64];
+  std::snprintf(offset, sizeof offset, ": not a valid model file (offset 0x%X: ",
+                qb::kFirstItemOff + qb::kCurrentIndexOff);
+  EXPECT_NE(r.err.find((dir / "BAD.STA") + offset), std::string::npos) << r.err;
+  EXPECT_EQ(Captured(dir, "x.prn"), "");
+  // qbmodel ports: a malformed table fails with its line.
+  std::filesystem::create_directories(dir / "config/quillarbridge");
+  qbtest::WriteText(dir / "config/quillarbridge/ports", "LPT1 = file:/tmp/x\nLPT9 nonsense\n");
+  RunResult ports = Qbmodel(dir, "ports", "XDG_CONFIG_HOME=" + (dir / "config") + " ");
+  EXPECT_EQ(ports.status, 1);
+  EXPECT_NE(ports.err.find("qbmodel: " + (dir / "config/quillarbridge/ports") + ":2"),
+            std::string::npos)
+      << ports.err;
+  EXPECT_EQ(ports.out, "");
 }
 
 TEST(Apply, WrongUsageIsStatusTwo) {

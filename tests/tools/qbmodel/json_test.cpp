@@ -41,6 +41,9 @@ TEST(Json, StringsEscapeControlBytesAndBytesThatAreNotUtf8) {
   EXPECT_EQ(JsonString("\xc0\xaf"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\"");
   EXPECT_EQ(JsonString("\xed\xa0\x80"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
   EXPECT_EQ(JsonString("\xf0\x9f\x98\x80"), "\"\xf0\x9f\x98\x80\"");
+  // The edges: U+0080 and U+10FFFF are characters, past U+10FFFF is not.
+  EXPECT_EQ(JsonString("\xc2\x80\xf4\x8f\xbf\xbf"), "\"\xc2\x80\xf4\x8f\xbf\xbf\"");
+  EXPECT_EQ(JsonString("\xf4\x90\x80\x80"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
   EXPECT_EQ(JsonString("\xe6\x89"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\"");  // cut short
 }
 

@@ -27,8 +27,9 @@ enum class Peer {
   Reset,     // resets the connection at once
   Refused,   // nothing listens on the port
   Together,  // reads until the sender's end, then waits for all Together peers before closing
-  Twice      // takes two connections; holds the first open 2 s to see whether the second comes
+  Twice,     // takes two connections; holds the first open 2 s to see whether the second comes
              // meanwhile
+  Held  // reads until the sender's end, then holds on 1.5 s or until all Held peers have arrived
 };
 
 // The Together peers' meeting point: each waits until all have read the whole stream.
@@ -37,6 +38,8 @@ struct Meeting {
   std::condition_variable cv;
   int arrived = 0;
   int expected = 0;
+  int open = 0;        // Held peers holding a connection now
+  int mostAtOnce = 0;  // the most Held peers that held one at the same time
 };
 
 // A listening socket on 127.0.0.1; its port in *port.
@@ -103,6 +106,15 @@ class Listener {
       ++connections_;
       ReadAll(peer);
     }
+    if (kind_ == Peer::Held) {
+      std::unique_lock<std::mutex> lock(meeting->m);
+      ++meeting->arrived;
+      meeting->mostAtOnce = std::max(meeting->mostAtOnce, ++meeting->open);
+      meeting->cv.notify_all();
+      meeting->cv.wait_for(lock, std::chrono::milliseconds(1500),
+                           [&] { return meeting->arrived == meeting->expected; });
+      --meeting->open;
+    }
     if (kind_ == Peer::Together) {
       std::unique_lock<std::mutex> lock(meeting->m);
       ++meeting->arrived;
@@ -131,7 +143,8 @@ class Listener {
 // Listeners of the given kinds and the --port arguments naming them.
 struct Farm {
   explicit Farm(const std::vector<Peer>& kinds) {
-    meeting.expected = static_cast<int>(std::count(kinds.begin(), kinds.end(), Peer::Together));
+    meeting.expected = static_cast<int>(std::count(kinds.begin(), kinds.end(), Peer::Together) +
+                                        std::count(kinds.begin(), kinds.end(), Peer::Held));
     for (Peer k : kinds) {
       listeners.push_back(std::make_unique<Listener>(k, &meeting));
       args += " --port " + listeners.back()->Target();
@@ -202,6 +215,17 @@ TEST(ManyPorts, SendsOverlap) {
   RunResult r = Qbmodel(dir, "send " + kModel + " --jobs 8" + farm.args);
   EXPECT_EQ(r.status, 0) << r.out;
   for (auto& l : farm.listeners) EXPECT_EQ(l->Received(), stream);
+}
+
+TEST(ManyPorts, WithoutJobsFourSendAtOnce) {
+  // Five peers that each hold their connection until all five have one (or
+  // 1.5 s): four sends at once, and the fifth after them.
+  qbtest::TempDir dir;
+  Farm farm(std::vector<Peer>(5, Peer::Held));
+  RunResult r = Qbmodel(dir, "send " + kModel + farm.args);
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (auto& l : farm.listeners) l->Received();
+  EXPECT_EQ(farm.meeting.mostAtOnce, 4);
 }
 
 TEST(ManyPorts, SendsToOneTargetFollowOneAnother) {
