@@ -110,9 +110,10 @@ TEST(Json, SendDiffAndPortsEachGiveOneObject) {
       Qbmodel(dir, "send " + m + " --json --port " + good + " --port " + ShellQuoted(odd));
   EXPECT_EQ(send.status, 1) << send.err;
   EXPECT_NE(send.out.find("\"no\\u001B[2Jsuch\""), std::string::npos) << send.out;
-  EXPECT_EQ(
-      Field(dir, send.out, "d['file'], d['ports_sent'], d['ports_failed'], d['ports'][0]['sent']"),
-      "('" + m + "', 1, 1, True)");
+  EXPECT_EQ(Field(dir, send.out,
+                  "d['file'], d['printer'], d['mode'], d['ports_sent'], d['ports_failed'], "
+                  "d['ports'][0]['sent']"),
+            "('" + m + "', 'QB-6100', 'CODEX2', 1, 1, True)");
   EXPECT_EQ(
       Field(dir, send.out, "d['ports'][1]['port'] == 'no\\x1b[2Jsuch', d['ports'][1]['sent']"),
       "(True, False)");
@@ -127,6 +128,7 @@ TEST(Json, SendDiffAndPortsEachGiveOneObject) {
   ASSERT_EQ(Qbmodel(dir, "set " + b + " 1=2").status, 0);
   RunResult diff = Qbmodel(dir, "diff " + m + " " + b + " --json");
   EXPECT_EQ(diff.status, 1);
+  EXPECT_EQ(Field(dir, diff.out, "d['printer'], d['mode']"), "('QB-6100', 'CODEX2')");
   EXPECT_EQ(Field(dir, diff.out, "d['same'], len(d['differences']), sorted(d['differences'][0])"),
             "(False, 1, ['a', 'b', 'item'])");
   RunResult same = Qbmodel(dir, "diff " + m + " " + m + " --json");

@@ -74,18 +74,24 @@ TEST(Profile, RepeatedNamesAreGivenByPosition) {
       "[[item]]\nlabel = \"b\"\ndisplayName = \"dup\"\n"
       "values = [ { displayName = \"x\" }, { displayName = \"y\" } ]\n"
       "[[item]]\nlabel = \"c\"\ndisplayName = \"a=b\"\n"
-      "values = [ { displayName = \"1\" }, { displayName = \"2\" } ]\n");
+      "values = [ { displayName = \"1\" }, { displayName = \"2\" } ]\n"
+      "[[item]]\nlabel = \"d\"\ndisplayName = \"esc\\u001B\"\n"
+      "values = [ { displayName = \"x\" }, { displayName = \"del\\u007F\" } ]\n");
   qb::ImageView v(image.data(), image.size());
   std::vector<qb::Pos> chain = qb::tool::ChainItems(v);
   qb::SetCurrentIndex(v, chain[0], 1);  // the second "v"
   qb::SetCurrentIndex(v, chain[1], 1);
   qb::SetCurrentIndex(v, chain[2], 1);
+  qb::SetCurrentIndex(v, chain[3], 1);
   qbtest::TempDir dir;
   EXPECT_EQ(RoundTrip(dir, "T.STA", image), image);
   std::string profile = qbtest::Qbmodel(dir, "show " + (dir / "T.STA") + " --profile").out;
   EXPECT_NE(profile.find("\"1\" = \"2\"\n"), std::string::npos) << profile;
   EXPECT_NE(profile.find("\"2\" = \"y\"\n"), std::string::npos) << profile;
   EXPECT_NE(profile.find("\"a=b\" = \"2\"\n"), std::string::npos) << profile;
+  // Control bytes are escaped in the TOML strings and the comments.
+  EXPECT_NE(profile.find("\"esc\\u001B\" = \"del\\u007F\"\n"), std::string::npos) << profile;
+  EXPECT_EQ(profile.find('\x1b'), std::string::npos);
 }
 
 TEST(Profile, MalformedProfilesAreRefusedWithTheirLine) {
