@@ -76,6 +76,26 @@ TEST(Diff, AgainstAProfileListsWhatApplyingItWouldChange) {
   EXPECT_EQ(same.status, 0) << same.out << same.err;
 }
 
+TEST(Diff, ItemsOfOneNameAreMatchedInTheirOrder) {
+  // Two items named "dup" at different values: each is compared with its own
+  // counterpart, so a copy is the same and a change to the second is one line.
+  qbtest::Image image = qbtest::Build(
+      "printerName = \"T\"\nmodeName = \"CODEX\"\n"
+      "[[item]]\nlabel = \"a\"\ndisplayName = \"dup\"\ncurrent = 1\n"
+      "values = [ { displayName = \"v\" }, { displayName = \"w\" } ]\n"
+      "[[item]]\nlabel = \"b\"\ndisplayName = \"dup\"\n"
+      "values = [ { displayName = \"x\" }, { displayName = \"y\" } ]\n");
+  qbtest::TempDir dir;
+  qbtest::WriteAll(dir / "A.STA", image);
+  qbtest::WriteAll(dir / "B.STA", image);
+  RunResult same = Qbmodel(dir, "diff " + (dir / "A.STA") + " " + (dir / "B.STA"));
+  EXPECT_EQ(same.status, 0) << same.out;
+  ASSERT_EQ(Qbmodel(dir, "set " + (dir / "B.STA") + " 2=y").status, 0);
+  RunResult one = Qbmodel(dir, "diff " + (dir / "A.STA") + " " + (dir / "B.STA"));
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.out, "dup: x -> y\n");
+}
+
 TEST(Diff, TroubleIsStatusTwo) {
   qbtest::TempDir dir;
   std::string c = std::string(QB_EXAMPLES_DIR) + "/QB2480C.STA";
