@@ -116,7 +116,7 @@ std::string ApplyJson(const Args& a, std::vector<uint8_t>& image, const ApplyRun
   JsonWriter j;
   j.Open('{').Text("file", a.files[0]);
   PrinterJson(j, image);
-  j.Text("result", ResultName(run.result)).Bool("check", a.check).Bool("force", a.force);
+  j.Text("result", ResultName(run.result)).Bool("check", a.checkOnly).Bool("force", a.force);
   j.Bool("changed", run.changed).Bool("sent", run.sent).Bool("saved", run.saved);
   j.Number("bytes", run.bytes).Open('[', "changes");
   auto side = [&](const char* key, const std::optional<std::string>& v) {
@@ -155,7 +155,7 @@ int ApplyCommand(const Args& a) {
     for (const ValueDifference& d : run.changes) std::printf("%s\n", DifferenceLine(d).c_str());
   if (!run.changed && !a.force)
     run.result = ApplyResult::Unchanged;
-  else if (a.check)
+  else if (a.checkOnly)
     run.result = ApplyResult::WouldApply;
   else
     SendAndSave(a, image, run);

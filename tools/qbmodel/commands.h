@@ -29,7 +29,7 @@ struct Args {
   bool changed = false;                // show --changed
   bool profile = false;                // show --profile
   std::string from;                    // apply --from PROFILE
-  bool check = false;                  // apply --check
+  bool checkOnly = false;              // apply --check: say what would change, do nothing
   int jobs = 0;                        // send, apply --jobs N (0: not given)
 };
 

@@ -98,7 +98,7 @@ bool NewCommandFlag(const std::string& arg, qb::tool::Args& a) {
   bool* flag = arg == "--json"      ? &a.json
                : arg == "--changed" ? &a.changed
                : arg == "--profile" ? &a.profile
-               : arg == "--check"   ? &a.check
+               : arg == "--check"   ? &a.checkOnly
                                     : nullptr;
   if (flag) *flag = true;
   return flag != nullptr;
@@ -168,7 +168,8 @@ const char* MisplacedNewOption(const std::string& cmd, const qb::tool::Args& a) 
     return "--json belongs to show, send, apply, diff and ports";
   if ((a.changed || a.profile) && cmd != "show") return "--changed and --profile belong to show";
   if (a.profile && (a.json || a.all)) return "show --profile takes neither --json nor --all";
-  if ((a.check || !a.from.empty()) && cmd != "apply") return "--check and --from belong to apply";
+  if ((a.checkOnly || !a.from.empty()) && cmd != "apply")
+    return "--check and --from belong to apply";
   if (a.jobs && !sends) return "--jobs belongs to send and apply";
   if (a.program && cmd == "ports") return "--program does not belong to ports";
   return nullptr;
