@@ -138,8 +138,10 @@ complete_words() {
     _qbmodel; printf "%s\n" "${COMPREPLY[@]}"' _ \
     "$usr/share/bash-completion/completions/qbmodel" "$@"
 }
+# The words are taken whole first: grep -q ending the pipe early would fail it.
+subcommands=$(complete_words qbmodel "")
 for subcommand in build dump check stream show set send apply diff ports; do
-  complete_words qbmodel "" | grep -qx "$subcommand" || fail "completion lacks $subcommand"
+  grep -qx "$subcommand" <<<"$subcommands" || fail "completion lacks $subcommand"
 done
 [ "$(complete_words qbmodel stream X.STA --h)" = --hex ] || fail "completion of stream --h"
 [ "$(complete_words qbmodel send X.STE --program l)" = livedsk ] || fail "completion of --program"
