@@ -56,10 +56,8 @@ Running StartSend(size_t index, SendTarget& t, std::vector<uint8_t>& image, Prog
   int fds[2];
   if (pipe(fds) != 0)
     return {index, -1, 0, std::string("Fcannot start a send: ") + strerror(errno)};
-  std::fflush(stdout);
-  std::fflush(stderr);
   pid_t pid = fork();
-  if (pid == 0) {
+  if (pid == 0) {  // leaves by _exit, so what the parent has buffered is never written twice
     close(fds[0]);
     std::string problem = WithQueueState(t, Deliver(t, image, kind));
     WriteWhole(fds[1], problem.empty() ? "S" : "F" + problem);
