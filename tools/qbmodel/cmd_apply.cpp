@@ -2,6 +2,8 @@
 // (a profile first, then the assignments), the stream sent to every port when
 // they differ from the stored ones, and the model file saved only when every
 // port received the stream whole.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -49,6 +51,34 @@ struct ApplyRun {
   std::string error;  // why it failed
 };
 
+// The model file as it was read: which file, and its bytes.
+struct Loaded {
+  std::vector<uint8_t> bytes;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// Which file path leads to now; false when none.
+bool Identify(const std::string& path, Loaded& l) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  l.device = st.st_dev;
+  l.inode = st.st_ino;
+  return true;
+}
+
+// Why the file may not be replaced now: path leads elsewhere, or another run
+// changed it while the stream was being sent; empty when it is as read.
+std::string ChangedMeanwhile(const std::string& path, const Loaded& loaded) {
+  Loaded now;
+  std::string error;
+  if (!Identify(path, now) || now.device != loaded.device || now.inode != loaded.inode)
+    return "it is no longer the file that was read";
+  if (!ReadWholeFile(path, now.bytes, error) || now.bytes != loaded.bytes)
+    return "it was changed while the stream was sent";
+  return "";
+}
+
 // --defaults, then the profile, then each assignment; false (reported on stderr) on a mismatch.
 bool SetWanted(const Args& a, ImageView& v) {
   const std::string& path = a.files[0];
@@ -71,7 +101,7 @@ bool SetWanted(const Args& a, ImageView& v) {
 }
 
 // Sends the new values and saves them once every port has them.
-void SendAndSave(const Args& a, std::vector<uint8_t>& image, ApplyRun& run) {
+void SendAndSave(const Args& a, std::vector<uint8_t>& image, const Loaded& loaded, ApplyRun& run) {
   const std::string& path = a.files[0];
   run.ports = SendAndReport(a.ports, image, KindFor(a, path), a.jobs, run.bytes, a.json);
   run.sent = AllSent(run.ports);
@@ -83,8 +113,8 @@ void SendAndSave(const Args& a, std::vector<uint8_t>& image, ApplyRun& run) {
                 " ports did not receive the stream; the model file keeps its old values";
     return;
   }
-  std::string why;
-  run.saved = !run.changed || ReplaceFileAtomically(path, image, why);
+  std::string why = run.changed ? ChangedMeanwhile(path, loaded) : "";
+  run.saved = !run.changed || (why.empty() && ReplaceFileAtomically(path, image, why));
   if (!run.saved) {
     run.error = "sent, but the model file could not be saved: " + why;
     return;
@@ -143,9 +173,12 @@ std::string ApplyJson(const Args& a, std::vector<uint8_t>& image, const ApplyRun
 int ApplyCommand(const Args& a) {
   const std::string& path = a.files[0];
   std::vector<uint8_t> image;
-  if (!ReadValidModel(path, KindFor(a, path), image)) return kFailed;
-  std::vector<uint8_t> original = image;
-  ImageView view(image.data(), image.size()), before(original.data(), original.size());
+  Loaded loaded;
+  if (!ReadValidModel(path, KindFor(a, path), image) || !Identify(path, loaded)) return kFailed;
+  loaded.bytes = image;
+  const std::vector<uint8_t>& original = loaded.bytes;
+  ImageView view(image.data(), image.size());
+  ImageView before(loaded.bytes.data(), loaded.bytes.size());
   if (!SetWanted(a, view)) return kFailed;
   ApplyRun run;
   run.changes = CompareSettings(before, view);
@@ -158,7 +191,7 @@ int ApplyCommand(const Args& a) {
   else if (a.checkOnly)
     run.result = ApplyResult::WouldApply;
   else
-    SendAndSave(a, image, run);
+    SendAndSave(a, image, loaded, run);
   if (a.json) {
     std::fputs(ApplyJson(a, image, run).c_str(), stdout);
   } else if (run.result == ApplyResult::Failed) {

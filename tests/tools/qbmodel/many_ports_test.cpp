@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -58,7 +59,9 @@ int ListenOn(int* port, bool listening) {
 
 class Listener {
  public:
-  Listener(Peer kind, Meeting* meeting) : kind_(kind) {
+  // onAccept runs once the connection is taken, before anything is read.
+  Listener(Peer kind, Meeting* meeting, std::function<void()> onAccept = nullptr)
+      : kind_(kind), onAccept_(std::move(onAccept)) {
     fd_ = ListenOn(&port_, kind != Peer::Refused);
     if (kind == Peer::Refused) {
       close(fd_);
@@ -90,6 +93,7 @@ class Listener {
     int peer = accept(fd_, nullptr, nullptr);
     if (peer < 0) return;
     ++connections_;
+    if (onAccept_) onAccept_();
     if (kind_ == Peer::Reset) {
       linger hard{1, 0};
       setsockopt(peer, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -132,6 +136,7 @@ class Listener {
   }
 
   Peer kind_;
+  std::function<void()> onAccept_;
   bool overlapped_ = false;
   int fd_ = -1;
   int port_ = 0;
@@ -204,6 +209,37 @@ TEST(ManyPorts, ApplyToFiftyWithFiveBadSavesNothing) {
   EXPECT_NE(r.out.find("\"ports_sent\": 45, \"ports_failed\": 5"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"saved\": false"), std::string::npos);
   EXPECT_EQ(qbtest::ReadAll(m), before);
+}
+
+TEST(ManyPorts, AModelFileChangedWhileSendingIsNotOverwritten) {
+  // Another run saves the model file while this one is sending: this one's
+  // values must not replace it.
+  qbtest::TempDir dir;
+  std::string m = dir / "M.STA";
+  std::filesystem::copy_file(kModel, m);
+  std::string other = dir / "OTHER.STA";
+  std::filesystem::copy_file(kModel, other);
+  ASSERT_EQ(Qbmodel(dir, "set " + other + " 行间距=2").status, 0);
+  qbtest::Image theirs = qbtest::ReadAll(other);
+  Listener listener(Peer::Good, nullptr, [&] { std::filesystem::rename(other, m); });
+  RunResult r = Qbmodel(dir, "apply " + m + " 打印质量=草稿 --port " + listener.Target());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("sent, but the model file could not be saved: it is no longer the file "
+                       "that was read"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(qbtest::ReadAll(m), theirs);
+  // Changed in place (the same file, other bytes): not overwritten either.
+  std::filesystem::copy_file(kModel, m, std::filesystem::copy_options::overwrite_existing);
+  Listener inPlace(Peer::Good, nullptr, [&] {
+    std::fstream f(m, std::ios::in | std::ios::out | std::ios::binary);
+    f.write(reinterpret_cast<const char*>(theirs.data()),
+            static_cast<std::streamsize>(theirs.size()));
+  });
+  r = Qbmodel(dir, "apply " + m + " 打印质量=草稿 --port " + inPlace.Target());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("it was changed while the stream was sent"), std::string::npos) << r.err;
+  EXPECT_EQ(qbtest::ReadAll(m), theirs);
 }
 
 TEST(ManyPorts, SendsOverlap) {
