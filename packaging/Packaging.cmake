@@ -47,6 +47,13 @@ add_custom_command(
 add_custom_target(changelog ALL DEPENDS ${QB_CHANGELOG})
 install(FILES ${QB_CHANGELOG} ${QB_PKG_DIR}/copyright DESTINATION ${QB_DOC_DIR})
 
+# The Ansible module with its example playbook beside it (Ansible finds a
+# playbook's modules in the library/ folder next to it).
+install(FILES ${CMAKE_SOURCE_DIR}/ansible/example-playbook.yml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/quillarbridge/ansible)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/ansible/library/quillarbridge_settings.py
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/quillarbridge/ansible/library)
+
 # Docs and the example port table (copy it to ~/.config/quillarbridge/ports
 # or /etc/quillarbridge/ports).
 file(GLOB QB_DOCS ${CMAKE_SOURCE_DIR}/docs/*.md)

@@ -5,7 +5,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config libncurses-dev
           libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev tmux socat python3 procps locales
-          clang-format libcups2-dev cups-daemon cups-client dpkg-dev man-db groff-base lintian)
+          clang-format libcups2-dev cups-daemon cups-client dpkg-dev man-db groff-base lintian
+          ansible-core)
 [ $# -gt 0 ] && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets (model files, model sources, port tables, terminal keys,
-# terminfo parameter strings, selection files) over their seeds.
+# terminfo parameter strings, selection files, profiles) over their seeds.
 #
 #   scripts/run-fuzz.sh BUILD_DIR --check   what make test runs: every seed of
 #       the committed corpus (tests/fuzz/corpus/, with the inputs that once
@@ -35,7 +35,7 @@ check_runs() {
 
 # Every target with the committed corpus folder it starts from.
 targets=(fuzz_model:model fuzz_source:source fuzz_ports:ports fuzz_keys:keys
-         fuzz_term_param:term-param fuzz_selection:selection)
+         fuzz_term_param:term-param fuzz_selection:selection fuzz_profile:profile)
 
 # Writes the seeds of one corpus into a folder: the committed files, and for
 # the model reader the images fuzz_seeds builds (the source reader also takes

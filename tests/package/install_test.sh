@@ -54,7 +54,9 @@ for f in bin/bootdesk bin/livedsk bin/qbmodel \
          share/doc/quillarbridge/README.md share/doc/quillarbridge/ports.md \
          share/doc/quillarbridge/model-format.md share/doc/quillarbridge/examples/ports \
          share/quillarbridge/examples/QB2480C.STA share/quillarbridge/examples/QB2480G.GAP \
-         share/quillarbridge/examples/QB6100C.STE; do
+         share/quillarbridge/examples/QB6100C.STE \
+         share/quillarbridge/ansible/example-playbook.yml \
+         share/quillarbridge/ansible/library/quillarbridge_settings.py; do
   [ -e "$usr/$f" ] || fail "the package lacks /usr/$f"
 done
 # Nothing outside /usr, and the dependencies are runtime libraries only.
@@ -157,14 +159,18 @@ complete_words() {
     _qbmodel; printf "%s\n" "${COMPREPLY[@]}"' _ \
     "$usr/share/bash-completion/completions/qbmodel" "$@"
 }
-for subcommand in build dump check stream show set send; do
-  complete_words qbmodel "" | grep -qx "$subcommand" || fail "completion lacks $subcommand"
+# The words are taken whole first: grep -q ending the pipe early would fail it.
+subcommands=$(complete_words qbmodel "")
+for subcommand in build dump check stream show set send apply diff ports; do
+  grep -qx "$subcommand" <<<"$subcommands" || fail "completion lacks $subcommand"
 done
 [ "$(complete_words qbmodel stream X.STA --h)" = --hex ] || fail "completion of stream --h"
 [ "$(complete_words qbmodel build --ch)" = --check ] || fail "completion of build --ch"
 (cd "$examples/sources" && complete_words qbmodel build --check qb2480c) | grep -qx qb2480c.toml \
   || fail "completion of the source after build --check"
 [ "$(complete_words qbmodel send X.STE --program l)" = livedsk ] || fail "completion of --program"
+[ "$(complete_words qbmodel apply X.STA --ch)" = --check ] || fail "completion of apply --ch"
+[ "$(complete_words qbmodel show X.STA --prof)" = --profile ] || fail "completion of show --prof"
 (cd "$examples" && complete_words qbmodel check QB6100) | grep -qx QB6100C.STE \
   || fail "completion of a model file name"
 

@@ -6,6 +6,7 @@
 #include "output/send_stream.h"
 #include "platform/host/host_ports.h"
 #include "tools/qbmodel/commands.h"
+#include "tools/qbmodel/send_report.h"
 #include "tools/qbmodel/send_targets.h"
 
 namespace qb::tool {
@@ -25,6 +26,8 @@ std::string OpenFailure(const SendTarget& t) {
   }
 }
 
+}  // namespace
+
 // Sends through the same send as the programs' F1; empty on success, else
 // why the stream did not arrive.
 std::string Deliver(SendTarget& t, std::vector<uint8_t>& image, ProgramKind kind) {
@@ -43,30 +46,16 @@ std::string Deliver(SendTarget& t, std::vector<uint8_t>& image, ProgramKind kind
   }
 }
 
-}  // namespace
-
-// Sends to every port in turn; 0 only when each received the whole stream.
+// Sends to every port, --jobs at once; 0 only when each received the whole stream.
 int SendCommand(const Args& a) {
   const std::string& path = a.files[0];
   std::vector<uint8_t> image;
   if (!ReadValidModel(path, KindFor(a, path), image)) return kFailed;
-  std::vector<uint8_t> stream = StreamOf(image, KindFor(a, path));
-  PortTable table;
-  bool tableLoaded = false;
-  std::string tableError;
-  int status = kOk;
-  for (const std::string& arg : a.ports) {
-    SendTarget t = ResolveSendTarget(arg, &table, &tableLoaded, &tableError);
-    std::string problem = t.problem.empty() ? Deliver(t, image, KindFor(a, path)) : t.problem;
-    if (problem.empty()) {
-      std::printf("%s: sent %zu bytes\n", t.label.c_str(), stream.size());
-    } else {
-      std::printf("%s: failed: %s\n", t.label.c_str(), problem.c_str());
-      status = kFailed;
-    }
-    std::fflush(stdout);
-  }
-  return status;
+  size_t bytes = StreamOf(image, KindFor(a, path)).size();
+  std::vector<PortOutcome> outcomes =
+      SendAndReport(a.ports, image, KindFor(a, path), a.jobs, bytes, a.json);
+  if (a.json) std::fputs(SendJson(path, image, outcomes, bytes).c_str(), stdout);
+  return AllSent(outcomes) && std::fflush(stdout) == 0 ? kOk : kFailed;
 }
 
 }  // namespace qb::tool

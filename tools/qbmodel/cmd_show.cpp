@@ -11,6 +11,7 @@ namespace qb::tool {
 
 // One line per setting of the chain (with --all, the others too).
 int ShowCommand(const Args& a) {
+  if (a.profile || a.json || a.changed) return ShowViewCommand(a);
   std::vector<uint8_t> image;
   if (!ReadValidModel(a.files[0], KindFor(a, a.files[0]), image)) return kFailed;
   ImageView view(image.data(), image.size());

@@ -21,11 +21,17 @@ struct Args {
   std::optional<ProgramKind> program;  // --program bootdesk|livedsk
   bool hex = false;                    // stream --hex
   std::string outFile;                 // stream -o FILE
-  bool force = false;                  // build --force
-  bool checkOnly = false;              // build --check: compile and check, write nothing
+  bool force = false;                  // build, apply --force
   bool all = false;                    // show --all
-  bool defaults = false;               // set --defaults
-  std::vector<std::string> ports;      // send --port PORT (repeatable)
+  bool defaults = false;               // set, apply --defaults
+  std::vector<std::string> ports;      // send, apply --port PORT (repeatable)
+  bool json = false;                   // show, apply, send, diff, ports --json
+  bool changed = false;                // show --changed
+  bool profile = false;                // show --profile
+  std::string from;                    // apply --from PROFILE
+  bool checkOnly = false;              // build --check: compile and check, write nothing;
+                                       // apply --check: say what would change, do nothing
+  int jobs = 0;                        // send, apply --jobs N (0: not given)
 };
 
 // BOOTDESK or LIVEDSK for a file: --program when given, else .STE means LIVEDSK.
@@ -37,6 +43,9 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 // Reads a model file and checks it against every rule for kind; false (with
 // the first problem and a hint on stderr) when it cannot be used.
 bool ReadValidModel(const std::string& path, ProgramKind kind, std::vector<uint8_t>& image);
+// The same without a message: false with the problem (naming the file) in error.
+bool LoadValidModel(const std::string& path, ProgramKind kind, std::vector<uint8_t>& image,
+                    std::string& error);
 // The bytes a send of the image's current values writes (what the programs'
 // send builds, for the items the grid counts).
 std::vector<uint8_t> StreamOf(std::vector<uint8_t>& image, ProgramKind kind);
@@ -48,5 +57,10 @@ int StreamCommand(const Args& a);
 int ShowCommand(const Args& a);
 int SetCommand(const Args& a);
 int SendCommand(const Args& a);
+int ApplyCommand(const Args& a);
+int DiffCommand(const Args& a);
+int PortsCommand(const Args& a);
+// show --profile, --json and --changed.
+int ShowViewCommand(const Args& a);
 
 }  // namespace qb::tool

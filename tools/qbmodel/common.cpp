@@ -37,19 +37,34 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
   return false;
 }
 
-// A model file that breaks a rule is refused before anything walks it. What a
-// killed replacement of it left beside it goes first, also when this run then
-// changes nothing.
+// A model file that breaks a rule is refused before anything walks it.
 bool ReadValidModel(const std::string& path, ProgramKind kind, std::vector<uint8_t>& image) {
+  std::string error;
+  if (LoadValidModel(path, kind, image, error)) return true;
+  std::fprintf(stderr, "qbmodel: %s\n", error.c_str());
+  return false;
+}
+
+// The same check, with the problem given back in words. What a killed
+// replacement of the file left beside it goes first, also when this run then
+// changes nothing.
+bool LoadValidModel(const std::string& path, ProgramKind kind, std::vector<uint8_t>& image,
+                    std::string& error) {
   SweepBeside(path);
-  if (!ReadFile(path, image)) return false;
+  if (!ReadWholeFile(path, image, error)) {
+    error = path + ": cannot read: " + error;
+    return false;
+  }
   ImageView view(image.data(), image.size());
   std::vector<ModelProblem> problems;
   if (ValidateModelImage(view, kind, &problems)) return true;
-  std::fprintf(stderr, "qbmodel: %s: not a valid model file", path.c_str());
-  if (!problems.empty())
-    std::fprintf(stderr, " (offset 0x%X: %s)", problems[0].offset, problems[0].what.c_str());
-  std::fprintf(stderr, "; run qbmodel check for every problem\n");
+  error = path + ": not a valid model file";
+  if (!problems.empty()) {
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "0x%X", problems[0].offset);
+    error += std::string(" (offset ") + offset + ": " + problems[0].what + ")";
+  }
+  error += "; run qbmodel check for every problem";
   return false;
 }
 

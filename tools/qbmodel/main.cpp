@@ -16,9 +16,13 @@ const char kUsageText[] =
     "       qbmodel dump FILE [--program bootdesk|livedsk]\n"
     "       qbmodel check FILE... [--program bootdesk|livedsk]\n"
     "       qbmodel stream FILE [--hex | -o OUT] [--program bootdesk|livedsk]\n"
-    "       qbmodel show FILE [--all] [--program bootdesk|livedsk]\n"
+    "       qbmodel show FILE [--all] [--changed] [--profile | --json]\n"
     "       qbmodel set FILE [--defaults] [ITEM=VALUE...] [--program bootdesk|livedsk]\n"
-    "       qbmodel send FILE --port PORT [--port PORT...] [--program bootdesk|livedsk]\n"
+    "       qbmodel send FILE --port PORT [--port PORT...] [--jobs N] [--json]\n"
+    "       qbmodel apply FILE [ITEM=VALUE...] [--from PROFILE] [--defaults]\n"
+    "                     --port PORT... [--force] [--check] [--jobs N] [--json]\n"
+    "       qbmodel diff A B [--json] [--program bootdesk|livedsk]\n"
+    "       qbmodel ports [--json]\n"
     "       qbmodel --help | --version\n";
 
 const char kHelpText[] =
@@ -53,7 +57,22 @@ const char kHelpText[] =
     "          \"PORT: sent N bytes\" or \"PORT: failed: why\" for each. PORT is LPT1-9 or\n"
     "          COM1-9 from the port table, or a parallel-port target written as in\n"
     "          the table: socket://HOST:PORT, file:PATH, cups:QUEUE, /dev/...\n"
-    "          Status 0 only when every port received the whole stream.\n"
+    "          Status 0 only when every port received the whole stream. --jobs N\n"
+    "          sends to N ports at once (default 4).\n"
+    "  apply   set as set does (--from PROFILE first, then ITEM=VALUE...); when the\n"
+    "          values differ from those stored (or --force) send to every PORT, then\n"
+    "          save the file only when every port received the whole stream. Says\n"
+    "          \"unchanged\" and sends nothing otherwise; --check says what would\n"
+    "          change, and changes and sends nothing. Status 1 when a send or the\n"
+    "          save failed.\n"
+    "  show --changed lists only the items off their defaults; show --profile\n"
+    "          writes the chain as a profile (TOML) that apply --from takes back.\n"
+    "  diff    the items whose current values differ between two model files of one\n"
+    "          printer and mode, or a model file and a profile (*.toml): status 0 the\n"
+    "          same, 1 different, 2 trouble.\n"
+    "  ports   what each port name stands for and its state now.\n"
+    "  --json  one JSON object for scripts (show, apply, send, diff, ports).\n"
+    "Commands that read a model file take --program bootdesk|livedsk.\n"
     "\n"
     "Without --program, a file named *.STE is a LIVEDSK model file, any other a BOOTDESK\n"
     "one. Status: 0 done, 1 failed (a message on stderr), 2 wrong usage.\n";
@@ -80,13 +99,33 @@ bool OptionValue(int argc, char** argv, int& i, const std::string& name, std::st
   return false;
 }
 
+// The flags of apply, diff, ports and the views of show and send; false for any other.
+bool NewCommandFlag(const std::string& arg, qb::tool::Args& a) {
+  bool* flag = arg == "--json"      ? &a.json
+               : arg == "--changed" ? &a.changed
+               : arg == "--profile" ? &a.profile
+               : arg == "--check"   ? &a.checkOnly
+                                    : nullptr;
+  if (flag) *flag = true;
+  return flag != nullptr;
+}
+
+// A --jobs count: 1 to 256.
+bool ParseJobs(const std::string& text, int& jobs) {
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  jobs = std::stoi(text);
+  return jobs >= 1 && jobs <= 256;
+}
+
 // Splits options from file names; false on an unknown or incomplete option.
 // After "--" every argument is a file name or an assignment.
 bool ParseArgs(int argc, char** argv, qb::tool::Args& a, std::string& problem) {
   bool optionsEnd = false;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i], value;
-    bool named = arg.rfind("--program", 0) == 0 || arg.rfind("--port", 0) == 0 || arg == "-o";
+    bool named = arg.rfind("--program", 0) == 0 || arg.rfind("--port", 0) == 0 || arg == "-o" ||
+                 arg.rfind("--from", 0) == 0 || arg.rfind("--jobs", 0) == 0;
     if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
       a.files.push_back(arg);
     } else if (arg == "--") {
@@ -101,6 +140,14 @@ bool ParseArgs(int argc, char** argv, qb::tool::Args& a, std::string& problem) {
       a.all = true;
     } else if (arg == "--defaults") {
       a.defaults = true;
+    } else if (NewCommandFlag(arg, a)) {
+    } else if (OptionValue(argc, argv, i, "--from", value)) {
+      a.from = value;
+    } else if (OptionValue(argc, argv, i, "--jobs", value)) {
+      if (!ParseJobs(value, a.jobs)) {
+        problem = "--jobs takes a number from 1 to 256";
+        return false;
+      }
     } else if (OptionValue(argc, argv, i, "--program", value)) {
       if (value == "bootdesk") {
         a.program = qb::ProgramKind::Bootdesk;
@@ -122,16 +169,31 @@ bool ParseArgs(int argc, char** argv, qb::tool::Args& a, std::string& problem) {
   return true;
 }
 
+// The same for the options of apply, diff, ports and the views of show and send.
+const char* MisplacedNewOption(const std::string& cmd, const qb::tool::Args& a) {
+  bool sends = cmd == "send" || cmd == "apply";
+  if (a.json && !sends && cmd != "show" && cmd != "diff" && cmd != "ports")
+    return "--json belongs to show, send, apply, diff and ports";
+  if ((a.changed || a.profile) && cmd != "show") return "--changed and --profile belong to show";
+  if (a.profile && (a.json || a.all)) return "show --profile takes neither --json nor --all";
+  if (!a.from.empty() && cmd != "apply") return "--from belongs to apply";
+  if (a.jobs && !sends) return "--jobs belongs to send and apply";
+  if (a.program && cmd == "ports") return "--program does not belong to ports";
+  return nullptr;
+}
+
 // An option given to a command it does not belong to; null when all fit.
 const char* MisplacedOption(const std::string& cmd, const qb::tool::Args& a) {
   if ((a.hex || !a.outFile.empty()) && cmd != "stream") return "--hex and -o belong to stream";
   if (a.hex && !a.outFile.empty()) return "stream takes --hex or -o, not both";
-  if (a.force && cmd != "build") return "--force belongs to build";
-  if (a.checkOnly && cmd != "build") return "--check belongs to build";
-  if (a.checkOnly && a.force) return "build takes --check or --force, not both";
+  if (a.force && cmd != "build" && cmd != "apply") return "--force belongs to build and apply";
+  if (a.checkOnly && cmd != "build" && cmd != "apply") return "--check belongs to build and apply";
+  if (a.checkOnly && a.force && cmd == "build") return "build takes --check or --force, not both";
   if (a.all && cmd != "show") return "--all belongs to show";
-  if (a.defaults && cmd != "set") return "--defaults belongs to set";
-  if (!a.ports.empty() && cmd != "send") return "--port belongs to send";
+  if (a.defaults && cmd != "set" && cmd != "apply") return "--defaults belongs to set and apply";
+  if (!a.ports.empty() && cmd != "send" && cmd != "apply")
+    return "--port belongs to send and apply";
+  if (const char* misplaced = MisplacedNewOption(cmd, a)) return misplaced;
   return nullptr;
 }
 
@@ -181,6 +243,12 @@ int Dispatch(int argc, char** argv) {
     if (n != 1) return Usage("send takes one FILE");
     return a.ports.empty() ? Usage("send needs --port PORT") : qb::tool::SendCommand(a);
   }
+  if (cmd == "apply") {
+    if (n == 0) return Usage("apply takes FILE and ITEM=VALUE...");
+    return a.ports.empty() ? Usage("apply needs --port PORT") : qb::tool::ApplyCommand(a);
+  }
+  if (cmd == "diff") return n == 2 ? qb::tool::DiffCommand(a) : Usage("diff takes A and B");
+  if (cmd == "ports") return n == 0 ? qb::tool::PortsCommand(a) : Usage("ports takes no file");
   return Usage(("unknown command " + cmd).c_str());
 }
 

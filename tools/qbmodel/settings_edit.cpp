@@ -146,6 +146,11 @@ std::string ShownName(std::string_view gb) {
   return out + "\"";
 }
 
+// The name, a colon, and the values line.
+std::string ItemLine(const ImageView& v, Pos item) {
+  return ShownName(ItemNameOf(v, item)) + ":" + ValuesLine(v, item);
+}
+
 // Chain items first; off-chain ones (with all) after them, marked.
 std::string ShowSettings(const ImageView& v, bool all) {
   std::string out;
@@ -160,14 +165,19 @@ std::string ShowSettings(const ImageView& v, bool all) {
   return out;
 }
 
-// Splits at the first '=', finds the item on the chain as it stands now, then the value.
+// Splits at the first '='.
 bool ApplyAssignment(ImageView& v, std::string_view assignment, std::string& problem) {
   size_t eq = assignment.find('=');
   if (eq == std::string_view::npos) {
     problem = "'" + std::string(assignment) + "' is not ITEM=VALUE";
     return false;
   }
-  std::string_view itemName = assignment.substr(0, eq), valueName = assignment.substr(eq + 1);
+  return ApplySetting(v, assignment.substr(0, eq), assignment.substr(eq + 1), problem);
+}
+
+// Finds the item on the chain as it stands now, then the value.
+bool ApplySetting(ImageView& v, std::string_view itemName, std::string_view valueName,
+                  std::string& problem) {
   std::vector<Pos> chain = ChainItems(v);
   auto chainName = [&](size_t k) { return ItemNameOf(v, chain[k]); };
   long i = Pick(chain.size(), chainName, itemName);

@@ -20,6 +20,8 @@ std::vector<Pos> StoredItems(const ImageView& v);
 // The show listing: one line per chain item, "NAME: *CURRENT OTHER ...";
 // with all, the stored items off the chain follow, each line begun with "# ".
 std::string ShowSettings(const ImageView& v, bool all);
+// One item's line of the listing (without the "# " and the line end).
+std::string ItemLine(const ImageView& v, Pos item);
 // A display name as show prints it: UTF-8, quoted when it holds a blank, a
 // quote, a backslash, a control byte, ':' or '=', starts with '*' or is empty.
 std::string ShownName(std::string_view gb);
@@ -28,5 +30,8 @@ std::string ShownName(std::string_view gb);
 // item's along the current chain, the value's among the item's values; a
 // name that matches wins over a position). False with why it did not match.
 bool ApplyAssignment(ImageView& v, std::string_view assignment, std::string& problem);
+// The same with the item and the value given apart (so either may hold '=').
+bool ApplySetting(ImageView& v, std::string_view itemName, std::string_view valueName,
+                  std::string& problem);
 
 }  // namespace qb::tool
