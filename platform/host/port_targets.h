@@ -2,6 +2,7 @@
 // capture files, CUPS queues and serial lines.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -24,8 +25,9 @@ struct OpenTarget {
   OpenKind kind;
   std::unique_ptr<CupsJob> cups;  // a CUPS queue: the job the sink writes into
   std::unique_ptr<PortSink> sink;
-  SerialSettings serial;  // a serial line: the settings a send puts on it
-  bool lineSet = false;   // the settings are on the line, and savedLine holds the old ones
+  SerialSettings serial;   // a serial line: the settings a send puts on it
+  bool lineSet = false;    // the settings are on the line, and savedLine holds the old ones
+  off_t appendStart = -1;  // a capture file that is a regular file: its length before the send
   termios savedLine{};
   // A data file is written beside its final name and renamed over it only
   // when complete, so an old file of that name stays until then.

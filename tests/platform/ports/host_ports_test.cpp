@@ -134,6 +134,52 @@ TEST(HostPrinter, DevicesWithoutPrinterStatusAreReadyAndWritten) {
   EXPECT_TRUE(Send(out, ports, Stream(1000)));
 }
 
+// The table allowed the names; by the time of the send they lead to our own
+// terminal: the port is busy and the terminal gets nothing.
+TEST(HostPrinter, ANameThatLeadsToOurTerminalAtTheSendIsBusy) {
+  PtyPeer own, other;
+  qbtest::TempDir dir;
+  std::filesystem::create_symlink(other.path(), dir / "printer");
+  HostPorts ports(
+      TableOf("LPT1 = " + (dir / "printer") + "\nLPT2 = file:" + (dir / "printer") + "\n"), kQuick);
+  std::filesystem::remove(dir / "printer");
+  std::filesystem::create_symlink(own.path(), dir / "printer");
+  uint8_t status[2];
+  {
+    FdAs in(own.path(), 0);
+    for (uint8_t lpt : {0, 1}) {
+      status[lpt] = ports.PrinterStatus(lpt);
+      ports.PrinterPrint(lpt, 'x');
+      ports.PrinterFinish(lpt);
+    }
+  }
+  EXPECT_EQ(status[0] & 0x80, 0);
+  EXPECT_EQ(status[1] & 0x80, 0);
+  EXPECT_EQ(own.Drain(), "");
+}
+
+// A capture file that fills up in the middle of a stream goes back to the
+// length it had: no partial stream stays at its end.
+TEST(HostPrinter, ACaptureFileThatFillsUpIsCutBackToItsOldLength) {
+  qbtest::TempDir dir;
+  const std::string old(100, 'o');
+  dir.Write("capture.prn", old);
+  HostPorts ports(TableOf("LPT1 = file:" + (dir / "capture.prn") + "\n"), kQuick);
+  OutputTarget out;
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = old.size() + 96;  // room for 96 of the 193 bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool sent = Send(out, ports, Stream(193));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(ReadAll(dir / "capture.prn"), old);
+  EXPECT_TRUE(Send(out, ports, "next"));
+  EXPECT_EQ(ReadAll(dir / "capture.prn"), old + "next");
+}
+
 TEST(HostPrinter, FullDiskIsAFailedSend) {
   HostPorts ports(TableOf("LPT1 = file:/dev/full\n"), kQuick);
   OutputTarget out;
@@ -162,6 +208,47 @@ TEST(HostPrinter, SocketPrinterThatStallsOrResetsFailsWithinTheLimit) {
                   std::chrono::steady_clock::now() - start)
                   .count();
     EXPECT_LT(ms, 3000) << mode;
+  }
+}
+
+// A peer that ends its side after 10 bytes, before our end of the stream, did
+// not take the stream, though its system acknowledged every byte.
+TEST(HostPrinter, APeerThatEndsItsSideBeforeOurEndIsAFailedSend) {
+  SocketPeer peer(SocketPeer::HalfClose);
+  HostPorts ports(TableOf("LPT1 = socket://127.0.0.1:" + std::to_string(peer.port()) + "\n"),
+                  kQuick);
+  ASSERT_NE(ports.PrinterStatus(0) & 0x80, 0);
+  std::string first = Stream(5000);  // a block this large goes out at once
+  ports.PrinterPrintBytes(0, reinterpret_cast<const uint8_t*>(first.data()), first.size());
+  ASSERT_TRUE(peer.WaitEnded());
+  ports.PrinterPrintBytes(0, reinterpret_cast<const uint8_t*>("rest"), 4);
+  EXPECT_FALSE(ports.PrinterFinish(0));
+}
+
+// A slow target that keeps taking bytes is not given up, however long the
+// whole stream takes: each byte taken starts the stall limit afresh.
+TEST(HostPorts, ASlowTargetThatKeepsTakingBytesGetsTheWholeStream) {
+  const PortLimits limits{500, 300};
+  const std::string stream = Stream(300 * 1024);  // over a second at either reader's pace
+  {
+    SocketPeer peer(SocketPeer::SlowRead);
+    HostPorts ports(TableOf("LPT1 = socket://127.0.0.1:" + std::to_string(peer.port()) + "\n"),
+                    limits);
+    OutputTarget out;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Send(out, ports, stream)) << "socket";
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+    EXPECT_EQ(peer.Received(), stream) << "socket";
+  }
+  {
+    PtyPeer pty;
+    HostPorts ports(TableOf("COM1 = " + pty.path() + " 115200\n"), limits);
+    OutputTarget out;
+    out.InterfaceKind = InterfaceCom;
+    std::strcpy(out.InterfaceName, "COM1");
+    pty.ReadSlowly();
+    EXPECT_TRUE(Send(out, ports, stream)) << "serial line";
+    EXPECT_EQ(pty.Stop(), stream) << "serial line";
   }
 }
 

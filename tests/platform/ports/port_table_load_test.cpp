@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "platform/host/own_terminals.h"
 #include "platform/host/port_table.h"
+#include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
 
@@ -67,29 +69,11 @@ TEST(PortTableFile, ALongValueIsCutInTheMessageAndTheTableFileNameIsEscaped) {
   EXPECT_LT(error.size(), 300u);
 }
 
-// Makes fd 0 the given terminal for the life of the object.
-class StdinAs {
- public:
-  explicit StdinAs(const std::string& path) {
-    saved_ = dup(0);
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
-    dup2(fd, 0);
-    close(fd);
-  }
-  ~StdinAs() {
-    dup2(saved_, 0);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
 TEST(PortTableTerminals, OurOwnTerminalIsNoSerialPortByAnyName) {
   qbtest::PtyPeer own, other;
   qbtest::TempDir dir;
   std::filesystem::create_symlink(own.path(), dir / "serial-link");
-  StdinAs stdinIsOwn(own.path());
+  FdAs stdinIsOwn(own.path(), 0);
   for (const std::string& path : {own.path(), dir / "serial-link"}) {
     PortTable t;
     std::string error;
@@ -99,6 +83,54 @@ TEST(PortTableTerminals, OurOwnTerminalIsNoSerialPortByAnyName) {
   PortTable t;
   std::string error;
   EXPECT_TRUE(ParsePortTable("COM2 = " + other.path() + "\n", "ports", t, error)) << error;
+}
+
+// A table line's verdict: empty when accepted, else the error without "ports:1: ".
+std::string Verdict(const std::string& line) {
+  PortTable t;
+  std::string error;
+  if (ParsePortTable(line + "\n", "ports", t, error)) return "";
+  return error.rfind("ports:1: ", 0) == 0 ? error.substr(9) : error;
+}
+
+// The rules of the serial ports hold for printers and capture files too: no
+// disk, not our own terminal by any name, not the console; a pty the user
+// named, the null device and capture files stay allowed.
+TEST(PortTableTerminals, PrintersAndCaptureFilesAreNeverADiskOurTerminalOrTheConsole) {
+  qbtest::PtyPeer own, other;
+  qbtest::TempDir dir;
+  std::filesystem::create_symlink(own.path(), dir / "printer-link");
+  std::filesystem::create_symlink("/dev/tty", dir / "tty-link");
+  bool disk = mknod((dir / "disk").c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0;
+  const std::string ownTerminal = " is this program's own terminal, not a printer";
+  struct Case {
+    std::string line, verdict;
+  } cases[] = {
+      {"LPT1 = /dev/tty", "/dev/tty" + ownTerminal},
+      {"LPT2 = file:/dev/tty", "/dev/tty" + ownTerminal},
+      {"LPT3 = " + dir / "tty-link", dir / "tty-link" + ownTerminal},
+      {"LPT1 = " + own.path(), own.path() + ownTerminal},
+      {"LPT1 = file:" + dir / "printer-link", dir / "printer-link" + ownTerminal},
+      {"LPT1 = /dev/stdout", "/dev/stdout" + ownTerminal},
+      {"LPT2 = file:/proc/self/fd/1", "/proc/self/fd/1" + ownTerminal},
+      {"LPT1 = /dev/console", "/dev/console is the system console, not a printer"},
+      {"LPT3 = file:/dev/console", "/dev/console is the system console, not a printer"},
+      {"LPT1 = " + other.path(), ""},
+      {"LPT2 = /dev/null", ""},
+      {"LPT3 = file:/dev/null", ""},
+      {"LPT1 = file:" + dir / "capture.prn", ""},
+  };
+  std::vector<std::string> verdicts;
+  {
+    FdAs in(own.path(), 0), out(own.path(), 1);
+    for (const Case& c : cases) verdicts.push_back(Verdict(c.line));
+  }
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(verdicts[i], cases[i].verdict) << cases[i].line;
+  if (!disk) GTEST_SKIP() << "no block device node could be made here (needs root)";
+  for (const char* form : {"LPT1 = ", "LPT1 = file:", "COM1 = "})
+    EXPECT_EQ(Verdict(form + dir / "disk"), dir / "disk" + " is a block device (a disk), not " +
+                                                (form[0] == 'C' ? "a serial port" : "a printer"));
 }
 
 TEST(PortTableTerminals, TheActiveConsolesAreNoSerialPortsAndAreNotDiscovered) {
