@@ -168,6 +168,8 @@ std::string CupsProblem(const CupsStatus& st) {
       return "stopped";
     case CupsState::Rejecting:
       return "not accepting jobs";
+    case CupsState::NeedsPassword:
+      return "needs a password";
     case CupsState::Missing:
       return "no such queue";
     case CupsState::Unreachable:
