@@ -318,10 +318,17 @@ speed_t SpeedOf(uint32_t bps) {
   }
 }
 
-// Raw mode with the table's speed, character format and flow control.
+// Puts the table's settings on the line.
 bool ConfigureSerial(int fd, const SerialSettings& s) {
   termios tio;
   if (tcgetattr(fd, &tio) != 0) return false;
+  tio = RawLineSettings(tio, s);
+  return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+}  // namespace
+
+termios RawLineSettings(termios tio, const SerialSettings& s) {
   cfmakeraw(&tio);
   // CMSPAR left set by another program would turn even or odd parity into space or mark.
   tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
@@ -335,10 +342,8 @@ bool ConfigureSerial(int fd, const SerialSettings& s) {
   tio.c_cc[VTIME] = 0;
   cfsetispeed(&tio, SpeedOf(s.speed));
   cfsetospeed(&tio, SpeedOf(s.speed));
-  return tcsetattr(fd, TCSANOW, &tio) == 0;
+  return tio;
 }
-
-}  // namespace
 
 std::unique_ptr<OpenTarget> OpenPrinterTarget(const PortTarget& t, const PortLimits& limits,
                                               PortCounters& counters, uint8_t* status,

@@ -55,6 +55,9 @@ std::unique_ptr<OpenTarget> OpenPrinterTarget(const PortTarget& t, const PortLim
 // whether it is ready changes nothing); null on failure, with the reason in why.
 std::unique_ptr<OpenTarget> OpenSerialTarget(const PortTarget& t, const PortLimits& limits,
                                              PortCounters& counters, std::string* why = nullptr);
+// The line settings a send puts on a serial line, from those it had: raw
+// mode with the table's speed, character format and flow control.
+termios RawLineSettings(termios current, const SerialSettings& settings);
 // Readies an open target for the bytes of a send: a serial line is put into
 // raw mode with the table's speed, format and flow control, its old settings
 // kept to be put back when it is finished. False when the line refused them.

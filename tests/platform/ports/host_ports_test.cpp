@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "output/output_target.h"
+#include "platform/host/port_targets.h"
 #include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
@@ -344,6 +345,50 @@ TEST(HostSerial, TableSettingsHoldOnlyWhileASendWrites) {
     EXPECT_EQ(t.c_oflag & OPOST, 0u);  // raw: bytes go out unchanged
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
   }
+}
+
+// What the line holds while a send writes to a COM port with the given table options.
+termios LineDuringASend(const std::string& options) {
+  PtyPeer pty;
+  HostPorts ports(TableOf("COM1 = " + pty.path() + " " + options + "\n"), kQuick);
+  termios t{};
+  int fd = open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  uint16_t h = ports.OpenDevice("COM1");
+  EXPECT_EQ(ports.Write(h, reinterpret_cast<const uint8_t*>("x"), 1), 1) << options;
+  EXPECT_EQ(tcgetattr(fd, &t), 0);
+  EXPECT_TRUE(ports.Close(h)) << options;
+  close(fd);
+  return t;
+}
+
+// Every speed and every character format the table takes is what the line
+// gets. A pseudo-terminal always holds 8 bits without parity, so the size and
+// the parity enable are checked on the settings the send puts on the line.
+TEST(HostSerial, EverySpeedAndFormatOfTheTableIsSetOnTheLine) {
+  const std::pair<const char*, speed_t> speeds[] = {
+      {"300", B300},     {"600", B600},       {"1200", B1200},    {"2400", B2400},
+      {"4800", B4800},   {"9600", B9600},     {"19200", B19200},  {"38400", B38400},
+      {"57600", B57600}, {"115200", B115200}, {"230400", B230400}};
+  for (const auto& [speed, want] : speeds) {
+    termios t = LineDuringASend(speed);
+    EXPECT_EQ(cfgetospeed(&t), want) << speed;
+    EXPECT_EQ(cfgetispeed(&t), want) << speed;
+  }
+  for (char bits : {'7', '8'})
+    for (char parity : {'N', 'E', 'O'})
+      for (char stops : {'1', '2'}) {
+        const std::string format{bits, parity, stops};
+        SCOPED_TRACE(format);
+        termios line = LineDuringASend(format);
+        EXPECT_EQ((line.c_cflag & PARODD) != 0, parity == 'O');
+        EXPECT_EQ((line.c_cflag & CSTOPB) != 0, stops == '2');
+        termios t = RawLineSettings(termios{},
+                                    TableOf("COM1 = /dev/null " + format + "\n").com.at(1).serial);
+        EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(bits == '7' ? CS7 : CS8));
+        EXPECT_EQ((t.c_cflag & PARENB) != 0, parity != 'N');
+        EXPECT_EQ((t.c_cflag & PARODD) != 0, parity == 'O');
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, stops == '2');
+      }
 }
 
 TEST(HostSerial, LineNobodyReadsIsGivenUp) {
