@@ -331,8 +331,9 @@ bool HasUart(const std::string& dev) {
   return known;
 }
 
-// Path of the user's table.
-std::string UserTablePath() {
+}  // namespace
+
+std::string UserPortTablePath() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/quillarbridge/ports";
   const char* home = std::getenv("HOME");
@@ -343,8 +344,6 @@ std::string UserTablePath() {
   if (!home) return {};
   return std::string(home) + "/.config/quillarbridge/ports";
 }
-
-}  // namespace
 
 std::string RefusedDevice(const std::string& path, const struct stat& st, const char* role) {
   if (S_ISBLK(st.st_mode)) return Shown(path) + " is a block device (a disk), not " + role;
@@ -426,7 +425,7 @@ bool LoadPortTableFrom(const std::string& path, PortTable& table, std::string& e
 }
 
 bool LoadPortTable(PortTable& table, std::string& error) {
-  for (const std::string& path : {UserTablePath(), std::string("/etc/quillarbridge/ports")}) {
+  for (const std::string& path : {UserPortTablePath(), std::string(kSystemPortTable)}) {
     if (path.empty()) continue;
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {

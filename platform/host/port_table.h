@@ -40,6 +40,11 @@ struct PortTable {
   std::string source;             // the file read, or "discovered"
 };
 
+// Where the system's table is read when the user has none.
+inline constexpr char kSystemPortTable[] = "/etc/quillarbridge/ports";
+// Where the user's table is read: $XDG_CONFIG_HOME/quillarbridge/ports, by
+// default ~/.config/quillarbridge/ports; empty when there is no home folder.
+std::string UserPortTablePath();
 // Reads the user's table ($XDG_CONFIG_HOME/quillarbridge/ports, default
 // ~/.config/quillarbridge/ports), else /etc/quillarbridge/ports, else discovers
 // the ports. False (with error naming the file, the line and what is wrong)

@@ -102,9 +102,29 @@ TEST(PortListing, TheLayoutAlignsColumnsAndNamesItsSource) {
                 "COM1  " +
                 serialTarget + std::string(width - serialTarget.size(), ' ') +
                 "  no device  /etc/qb/ports:2\n");
+}
+
+// No table and nothing discovered: the listing says where a table goes and
+// which manual describes it; an empty table points to the manual.
+TEST(PortListing, NoPortsAtAllSaysWhereTheTableGoes) {
+  const char* old = getenv("XDG_CONFIG_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", "/home/me/.config", 1);
   PortTable none;
   none.source = "discovered";
-  EXPECT_EQ(ListPorts(none), "Ports discovered on this machine (no port table):\n  none\n");
+  std::string listing = ListPorts(none);
+  if (old)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(listing,
+            "Ports discovered on this machine (no port table):\n  none\n"
+            "No port table and no printer or serial device found. Name the ports in "
+            "/home/me/.config/quillarbridge/ports or /etc/quillarbridge/ports; see "
+            "quillarbridge-ports(5).\n");
+  EXPECT_EQ(ListPorts(TableOf("# nothing yet\n", "/etc/qb/ports")),
+            "Ports of /etc/qb/ports:\n  none\nSee quillarbridge-ports(5) for the lines of a port "
+            "table.\n");
 }
 
 // Runs the probe as user nobody in a child process; its lines' states, one per line.
