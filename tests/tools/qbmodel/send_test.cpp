@@ -125,4 +125,25 @@ TEST(Send, ATargetThatTakesNothingFailsTheSend) {
   EXPECT_NE(r.out.find("ok.prn: sent "), std::string::npos) << r.out;
 }
 
+// A port name is the user's text: bytes in it that would act on a terminal
+// (an escape sequence, a direction change) are shown escaped, in the result
+// line and in the reason, as the port table's messages show them.
+TEST(Send, ControlBytesInAPortNameAreShownEscaped) {
+  qbtest::TempDir dir;
+  std::string sample = std::string(QB_EXAMPLES_DIR) + "/QB2480Q.STA";
+  struct Case {
+    std::string port, line;
+  } cases[] = {
+      {"file:" + (dir / "cap\xe2\x80\xae.prn"), "file:" + (dir / "cap\\u{202E}.prn") + ": sent "},
+      {"file:" + (dir / "none/\x1b]0;t\x07.prn"),
+       "file:" + (dir / "none/\\x1b]0;t\\x07.prn") + ": failed: "},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Qbmodel(dir, "send " + sample + " --port " + qbtest::ShellQuoted(c.port));
+    EXPECT_EQ(r.out.rfind(c.line, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find_first_of("\x1b\x07"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\xe2\x80\xae"), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace
