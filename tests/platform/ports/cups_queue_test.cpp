@@ -182,6 +182,10 @@ TEST_F(CupsQueue, AQueueThatNeedsAPasswordIsBusyAndSaysSo) {
   EXPECT_EQ(ports.PrinterStatus(0) & 0x80, 0);
   EXPECT_FALSE(SendToLpt(ports, 0, "settings"));
   EXPECT_EQ(ProbePorts(TableOf("LPT1 = cups:Secret\n")).at(0).state, "needs a password");
+  // A queue whose backend needs credentials says so too.
+  ASSERT_TRUE(Cups("lpadmin -p Credentials -E -v testbackend:" + Capture("credentials.prn") +
+                   " -m raw -o auth-info-required=username,password"));
+  EXPECT_EQ(ProbePorts(TableOf("LPT1 = cups:Credentials\n")).at(0).state, "needs a password");
 }
 
 // The output of lpstat for the queue (its unfinished jobs).

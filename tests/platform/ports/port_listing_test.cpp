@@ -69,6 +69,27 @@ TEST(PortListing, FilesAndSerialLinesAreProbedWithoutBeingTouched) {
   EXPECT_EQ(pty.Drain(), "") << "the probe wrote to the line";
 }
 
+// Names the table allowed that lead to our own terminal by the time of the
+// listing: the listing tells why they are busy.
+TEST(PortListing, ANameThatLeadsToOurTerminalNowSaysSo) {
+  qbtest::PtyPeer own, other;
+  qbtest::TempDir dir;
+  std::filesystem::create_symlink(other.path(), dir / "printer");
+  PortTable table =
+      TableOf("LPT1 = " + (dir / "printer") + "\nLPT2 = file:" + (dir / "printer") + "\n");
+  std::filesystem::remove(dir / "printer");
+  std::filesystem::create_symlink(own.path(), dir / "printer");
+  std::vector<PortLine> lines;
+  {
+    FdAs in(own.path(), 0);
+    lines = ProbePorts(table, kQuick);
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  for (const PortLine& l : lines)
+    EXPECT_EQ(l.state, (dir / "printer") + " is this program's own terminal, not a printer")
+        << l.name;
+}
+
 TEST(PortListing, ASocketIsConnectedAndClosedWithoutAByte) {
   int closedPort;
   {

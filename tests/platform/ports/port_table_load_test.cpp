@@ -19,6 +19,12 @@
 namespace qb {
 namespace {
 
+// A small file's text, empty when it cannot be read.
+std::string ReadAllText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST(PortTableFile, OnlyARegularFileIsReadAndNothingBlocks) {
   qbtest::TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -144,6 +150,19 @@ TEST(PortTableTerminals, TheActiveConsolesAreNoSerialPortsAndAreNotDiscovered) {
   }
   for (const auto& [n, target] : DiscoverPorts().com)
     EXPECT_EQ(RoleOfTerminal(target.path), TerminalRole::None) << target.path;
+}
+
+// The virtual consoles (/dev/tty0 to /dev/tty63) are the console; the serial
+// ports that share their major number (/dev/ttyS*) are not, unless active.
+TEST(PortTableTerminals, TheVirtualConsolesAreTheConsole) {
+  for (unsigned n : {0u, 1u, 63u})
+    EXPECT_EQ(RoleOfDevice(makedev(4, n)), TerminalRole::Console) << n;
+  const std::string active = ReadAllText("/sys/class/tty/console/active");
+  for (unsigned n : {64u, 65u, 70u}) {
+    if (active.find("ttyS" + std::to_string(n - 64)) == std::string::npos) {
+      EXPECT_EQ(RoleOfDevice(makedev(4, n)), TerminalRole::None) << n;
+    }
+  }
 }
 
 }  // namespace

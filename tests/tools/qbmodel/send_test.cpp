@@ -108,6 +108,22 @@ TEST(Send, PortNamesGoThroughThePortTable) {
   EXPECT_EQ(std::string(captured.begin(), captured.end()), r.out);
 }
 
+// A port of the table that does not open is named with its target and
+// what its kind tells of the reason.
+TEST(Send, APortThatDoesNotOpenIsNamedWithItsTarget) {
+  qbtest::TempDir dir;
+  std::filesystem::create_directories(dir / "config/quillarbridge");
+  qbtest::WriteText(dir / "config/quillarbridge/ports",
+                    "LPT1 = /dev/nonexistent-lp\nCOM1 = /dev/nonexistent-tty\n");
+  std::string sample = std::string(QB_EXAMPLES_DIR) + "/QB2480Q.STA";
+  RunResult r = Qbmodel(dir, "send " + sample + " --port LPT1 --port COM1",
+                        "XDG_CONFIG_HOME=" + (dir / "config") + " ");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "LPT1: failed: /dev/nonexistent-lp does not open, or reports itself busy, offline or "
+            "out of paper\nCOM1: failed: /dev/nonexistent-tty does not open\n");
+}
+
 TEST(Send, ATargetThatTakesNothingFailsTheSend) {
   qbtest::TempDir dir;
   std::string sample = std::string(QB_EXAMPLES_DIR) + "/QB2480Q.STA";
