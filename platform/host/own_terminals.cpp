@@ -78,7 +78,7 @@ TerminalRole RoleOfDevice(dev_t rdev) {
 TerminalRole RoleOfTerminal(const std::string& path) {
   if (AnyName(path, OwnTerminalPaths())) return TerminalRole::OwnTerminal;
   if (AnyName(path, ConsolePaths())) return TerminalRole::Console;
-  struct stat st;
+  struct stat st {};
   if (stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) return RoleOfDevice(st.st_rdev);
   return TerminalRole::None;
 }
