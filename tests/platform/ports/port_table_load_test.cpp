@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -150,6 +151,25 @@ TEST(PortTableTerminals, TheActiveConsolesAreNoSerialPortsAndAreNotDiscovered) {
   }
   for (const auto& [n, target] : DiscoverPorts().com)
     EXPECT_EQ(RoleOfTerminal(target.path), TerminalRole::None) << target.path;
+}
+
+// The controlling terminal is our own even when no standard descriptor is on it.
+TEST(PortTableTerminals, TheControllingTerminalIsOurOwnWithoutAStandardDescriptorOnIt) {
+  qbtest::PtyPeer controlling;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    if (setsid() < 0 || null < 0) _exit(2);
+    int fd = open(controlling.path().c_str(), O_RDWR);  // becomes the controlling terminal
+    if (fd < 0) _exit(3);
+    for (int std = 0; std <= 2; ++std) dup2(null, std);
+    close(fd);
+    _exit(RoleOfTerminal(controlling.path()) == TerminalRole::OwnTerminal ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not taken as our own terminal";
 }
 
 // The virtual consoles (/dev/tty0 to /dev/tty63) are the console; the serial
