@@ -74,20 +74,21 @@ TEST(PortListing, FilesAndSerialLinesAreProbedWithoutBeingTouched) {
 TEST(PortListing, ANameThatLeadsToOurTerminalNowSaysSo) {
   qbtest::PtyPeer own, other;
   qbtest::TempDir dir;
-  std::filesystem::create_symlink(other.path(), dir / "printer");
-  PortTable table =
-      TableOf("LPT1 = " + (dir / "printer") + "\nLPT2 = file:" + (dir / "printer") + "\n");
-  std::filesystem::remove(dir / "printer");
-  std::filesystem::create_symlink(own.path(), dir / "printer");
+  const std::string link = dir / "printer";
+  std::filesystem::create_symlink(other.path(), link);
+  PortTable table = TableOf("LPT1 = " + link + "\nLPT2 = file:" + link + "\nCOM1 = " + link + "\n");
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(own.path(), link);
   std::vector<PortLine> lines;
   {
     FdAs in(own.path(), 0);
     lines = ProbePorts(table, kQuick);
   }
-  ASSERT_EQ(lines.size(), 2u);
-  for (const PortLine& l : lines)
-    EXPECT_EQ(l.state, (dir / "printer") + " is this program's own terminal, not a printer")
-        << l.name;
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string ownTerminal = link + " is this program's own terminal, not ";
+  EXPECT_EQ(lines[0].state, ownTerminal + "a printer");
+  EXPECT_EQ(lines[1].state, ownTerminal + "a printer");
+  EXPECT_EQ(lines[2].state, ownTerminal + "a serial port");
 }
 
 TEST(PortListing, ASocketIsConnectedAndClosedWithoutAByte) {
