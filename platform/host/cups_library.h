@@ -37,6 +37,7 @@ namespace qb {
   X(ippFindAttribute)           \
   X(ippGetBoolean)              \
   X(ippGetInteger)              \
+  X(ippGetString)               \
   X(ippGetStatusCode)           \
   X(ippNewRequest)              \
   X(ippPort)

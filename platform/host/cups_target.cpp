@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/host/cups_library.h"
 #include "platform/host/shown_text.h"
@@ -114,14 +115,27 @@ bool Connect(Session& session, const Server& s, const PortLimits& limits, std::s
   return true;
 }
 
+// True when the queue's jobs need credentials ("username,password",
+// "negotiate"), which the programs never give.
+// The scheduler marks a queue whose jobs it authenticates in printer-type;
+// a queue whose backend needs them names them in auth-info-required.
+bool NeedsPassword(ipp_t* response) {
+  ipp_attribute_t* type = Cups().ippFindAttribute(response, "printer-type", IPP_TAG_ENUM);
+  if (type && (Cups().ippGetInteger(type, 0) & CUPS_PRINTER_AUTHENTICATED)) return true;
+  ipp_attribute_t* auth = Cups().ippFindAttribute(response, "auth-info-required", IPP_TAG_KEYWORD);
+  const char* first = auth ? Cups().ippGetString(auth, 0, nullptr) : nullptr;
+  return first && std::strcmp(first, "none") != 0;
+}
+
 // The queue's state, asked on an open connection.
 CupsStatus QueryState(Session& session, const Server& s, const std::string& queue) {
-  static const char* const kAttrs[] = {"printer-state", "printer-is-accepting-jobs"};
+  static const char* const kAttrs[] = {"printer-state", "printer-is-accepting-jobs", "printer-type",
+                                       "auth-info-required"};
   ipp_t* request = Cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                       QueueUri(s, queue).c_str());
-  Cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2,
-                       nullptr, kAttrs);
+  Cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       static_cast<int>(std::size(kAttrs)), nullptr, kAttrs);
   ipp_t* response = Cups().cupsDoRequest(session.Armed(), request, "/");
   CupsStatus st;
   if (!response || Cups().ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
@@ -143,6 +157,8 @@ CupsStatus QueryState(Session& session, const Server& s, const std::string& queu
       st.state = CupsState::Stopped;
     else if (!accepting || !Cups().ippGetBoolean(accepting, 0))
       st.state = CupsState::Rejecting;
+    else if (NeedsPassword(response))
+      st.state = CupsState::NeedsPassword;
     else
       st.state = CupsState::Ready;
   }
@@ -172,8 +188,12 @@ struct CupsJob::Impl {
   // Creates the job and starts its one raw document.
   bool Start() {
     dest.name = queue.data();
-    dest.num_options = Cups().cupsAddOption(
-        "printer-uri-supported", QueueUri(server, queue).c_str(), dest.num_options, &dest.options);
+    // libcups takes the queue's address from printer-uri-supported when the
+    // connection is to the default server, and from device-uri when it is to
+    // another one; without device-uri it would ask the default server for it.
+    const std::string uri = QueueUri(server, queue);
+    for (const char* name : {"printer-uri-supported", "device-uri"})
+      dest.num_options = Cups().cupsAddOption(name, uri.c_str(), dest.num_options, &dest.options);
     info = Cups().cupsCopyDestInfo(session.Armed(), &dest);
     if (!info) return false;
     if (Cups().cupsCreateDestJob(session.Armed(), &dest, info, &jobId, kCupsJobName, 0, nullptr) !=

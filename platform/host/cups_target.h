@@ -14,11 +14,12 @@ namespace qb {
 
 // What the scheduler says of a queue.
 enum class CupsState : uint8_t {
-  Ready,       // exists, accepts jobs, is not stopped
-  Stopped,     // exists but is stopped (disabled)
-  Rejecting,   // exists but does not accept jobs
-  Missing,     // the scheduler has no such queue
-  Unreachable  // the scheduler did not answer (detail says why)
+  Ready,          // exists, accepts jobs, is not stopped
+  Stopped,        // exists but is stopped (disabled)
+  Rejecting,      // exists but does not accept jobs
+  NeedsPassword,  // its jobs need credentials, which are never given
+  Missing,        // the scheduler has no such queue
+  Unreachable     // the scheduler did not answer (detail says why)
 };
 
 struct CupsStatus {

@@ -66,6 +66,16 @@ std::string Padded(const std::string& text, size_t width) {
   return text + std::string(width > chars ? width - chars : 0, ' ');
 }
 
+// What a listing without ports adds: where a table is read, and its manual.
+std::string WhereTheTableGoes(const PortTable& table) {
+  if (table.source != kDiscovered)
+    return "See quillarbridge-ports(5) for the lines of a port table.\n";
+  std::string user = UserPortTablePath();
+  return "No port table and no printer or serial device found. Name the ports in " +
+         (user.empty() ? std::string() : Shown(user, 200) + " or ") + kSystemPortTable +
+         "; see quillarbridge-ports(5).\n";
+}
+
 }  // namespace
 
 std::string DescribeTarget(const PortTarget& t, bool serial) {
@@ -104,7 +114,7 @@ std::string ListPorts(const PortTable& table, const PortLimits& limits) {
                         ? "Ports discovered on this machine (no port table):\n"
                         : "Ports of " + Shown(table.source, 200) + ":\n";
   std::vector<PortLine> lines = ProbePorts(table, limits);
-  if (lines.empty()) out += "  none\n";
+  if (lines.empty()) out += "  none\n" + WhereTheTableGoes(table);
   size_t targetWidth = 0, stateWidth = 0;
   for (const PortLine& l : lines) {
     targetWidth = std::max(targetWidth, Chars(l.target));

@@ -161,12 +161,14 @@ bool ParseLptTarget(const std::string& word, PortTarget& t, std::string& what) {
       what = "file: target needs a path";
       return false;
     }
-    return true;
+    what = RefusedTarget(t.path, "a printer");
+    return what.empty();
   }
   if (word[0] == '/') {
     t.kind = PortTargetKind::Device;
     t.path = word;
-    return true;
+    what = RefusedTarget(t.path, "a printer");
+    return what.empty();
   }
   what = "unknown target '" + Shown(word) +
          "' (use a device path, socket://HOST:PORT, file:PATH or cups:QUEUE)";
@@ -213,18 +215,23 @@ bool ParseSerialOption(const std::string& word, SerialSettings& s, unsigned& see
   return true;
 }
 
-// Why a serial device path can never be a COM port (our own terminal, the
-// console), or empty when it can.
-std::string NotASerialPort(const std::string& path) {
-  switch (RoleOfTerminal(path)) {
+// Why a terminal of the given role can never stand for a port, or empty.
+std::string RefusedTerminal(const std::string& path, TerminalRole terminal, const char* role) {
+  switch (terminal) {
     case TerminalRole::OwnTerminal:
-      return Shown(path) + " is this program's own terminal, not a serial port";
+      return Shown(path) + " is this program's own terminal, not " + role;
     case TerminalRole::Console:
-      return Shown(path) + " is the system console, not a serial port";
+      return Shown(path) + " is the system console, not " + role;
     case TerminalRole::None:
       break;
   }
   return {};
+}
+
+// Why a serial device path can never be a COM port (our own terminal, the
+// console), or empty when it can.
+std::string NotASerialPort(const std::string& path) {
+  return RefusedTarget(path, "a serial port");
 }
 
 // A serial-port target: a device path and its options.
@@ -324,8 +331,9 @@ bool HasUart(const std::string& dev) {
   return known;
 }
 
-// Path of the user's table.
-std::string UserTablePath() {
+}  // namespace
+
+std::string UserPortTablePath() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/quillarbridge/ports";
   const char* home = std::getenv("HOME");
@@ -337,7 +345,19 @@ std::string UserTablePath() {
   return std::string(home) + "/.config/quillarbridge/ports";
 }
 
-}  // namespace
+std::string RefusedDevice(const std::string& path, const struct stat& st, const char* role) {
+  if (S_ISBLK(st.st_mode)) return Shown(path) + " is a block device (a disk), not " + role;
+  return S_ISCHR(st.st_mode) ? RefusedTerminal(path, RoleOfDevice(st.st_rdev), role)
+                             : std::string();
+}
+
+std::string RefusedTarget(const std::string& path, const char* role) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) return RefusedDevice(path, st, role);
+  // A terminal named by a path that is not there now (/dev/tty without a
+  // controlling terminal) is still known by its name.
+  return RefusedTerminal(path, RoleOfTerminal(path), role);
+}
 
 bool ParsePortTable(const std::string& text, const std::string& fileName, PortTable& table,
                     std::string& error) {
@@ -405,7 +425,7 @@ bool LoadPortTableFrom(const std::string& path, PortTable& table, std::string& e
 }
 
 bool LoadPortTable(PortTable& table, std::string& error) {
-  for (const std::string& path : {UserTablePath(), std::string("/etc/quillarbridge/ports")}) {
+  for (const std::string& path : {UserPortTablePath(), std::string(kSystemPortTable)}) {
     if (path.empty()) continue;
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {

@@ -2,6 +2,8 @@
 // COM1..), read from the user's or the system's table or discovered.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -38,6 +40,11 @@ struct PortTable {
   std::string source;             // the file read, or "discovered"
 };
 
+// Where the system's table is read when the user has none.
+inline constexpr char kSystemPortTable[] = "/etc/quillarbridge/ports";
+// Where the user's table is read: $XDG_CONFIG_HOME/quillarbridge/ports, by
+// default ~/.config/quillarbridge/ports; empty when there is no home folder.
+std::string UserPortTablePath();
 // Reads the user's table ($XDG_CONFIG_HOME/quillarbridge/ports, default
 // ~/.config/quillarbridge/ports), else /etc/quillarbridge/ports, else discovers
 // the ports. False (with error naming the file, the line and what is wrong)
@@ -53,6 +60,12 @@ bool ParsePortTable(const std::string& text, const std::string& fileName, PortTa
 // serial ports from /dev/ttyS* with a UART, /dev/ttyUSB*, /dev/ttyACM*, but
 // never our own terminal or the system console.
 PortTable DiscoverPorts();
+// Why the device at path, of the given status, can never stand for a port
+// (role: "a printer", "a serial port"): a block device, this program's own
+// terminal, the system console; empty when it can.
+std::string RefusedDevice(const std::string& path, const struct stat& st, const char* role);
+// The same for a path as it stands now (links followed); empty when nothing is there.
+std::string RefusedTarget(const std::string& path, const char* role);
 // The INT 11h equipment word for the table: serial ports in bits 9-11 (at most
 // 7), parallel ports in bits 14-15 (at most 3), counted to the highest name.
 uint16_t EquipmentWordOf(const PortTable& table);

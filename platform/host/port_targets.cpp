@@ -17,6 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -29,6 +30,8 @@ namespace qb {
 namespace {
 
 constexpr uint8_t kReadyStatus = kStatusNotBusy | kStatusSelected;
+// How often a socket's acknowledgements are looked at while its peer takes the last bytes.
+constexpr int kAckLookMs = 20;
 
 // Sets *why (when given) to a reason.
 void Say(std::string* why, const std::string& reason) {
@@ -76,10 +79,23 @@ bool AnswersPrinterStatus(const struct stat& st) {
   return m == LP_MAJOR || m == USB_CHAR_MAJOR;
 }
 
+// Why what stands at path, or what fd opened there, cannot be a printer; empty when it can.
+std::string NotAPrinter(const std::string& path, int fd = -1) {
+  struct stat st {};
+  if ((fd >= 0 ? fstat(fd, &st) : stat(path.c_str(), &st)) != 0) return {};
+  return RefusedDevice(path, st, "a printer");
+}
+
 // A printer device; where it reports status it must be selected, without error, with paper.
 // A regular file is no device: writing at its start would leave its old tail behind.
+// A disk, our own terminal and the console are refused before they are opened
+// and again once open (the name may have been changed in between).
 int OpenPrinterDevice(const std::string& path, uint8_t* status, std::string* why) {
   *status = kStatusIoError;
+  if (std::string refused = NotAPrinter(path); !refused.empty()) {
+    Say(why, refused);
+    return -1;
+  }
   int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     Say(why, OpenProblem(path, errno));
@@ -89,6 +105,11 @@ int OpenPrinterDevice(const std::string& path, uint8_t* status, std::string* why
   if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
     close(fd);
     Say(why, "a regular file, not a device (write file:PATH to capture into a file)");
+    return -1;
+  }
+  if (std::string refused = RefusedDevice(path, st, "a printer"); !refused.empty()) {
+    close(fd);
+    Say(why, refused);
     return -1;
   }
   int lp = 0;
@@ -106,10 +127,36 @@ int OpenPrinterDevice(const std::string& path, uint8_t* status, std::string* why
   return fd;
 }
 
-// A capture file, opened for appending (never blocking on a FIFO without reader).
-int OpenCaptureFile(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
-              0666);
+// A capture file, opened for appending (never blocking on a FIFO without
+// reader); a disk, our own terminal and the console are refused as for a device.
+int OpenCaptureFile(const std::string& path, std::string* why) {
+  if (std::string refused = NotAPrinter(path); !refused.empty()) {
+    Say(why, refused);
+    return -1;
+  }
+  int fd =
+      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    Say(why, std::string("cannot open: ") + std::strerror(errno));
+    return -1;
+  }
+  if (std::string refused = NotAPrinter(path, fd); !refused.empty()) {
+    close(fd);
+    Say(why, refused);
+    return -1;
+  }
+  return fd;
+}
+
+// The length of a regular file before a send appends to it, or -1 for anything else.
+off_t AppendStart(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+}
+
+// Cuts a file back to the length it had; false when it could not be.
+bool CutBack(int fd, off_t length) {
+  return ftruncate(fd, length) == 0;
 }
 
 // A CUPS queue's state in words.
@@ -121,6 +168,8 @@ std::string CupsProblem(const CupsStatus& st) {
       return "stopped";
     case CupsState::Rejecting:
       return "not accepting jobs";
+    case CupsState::NeedsPassword:
+      return "needs a password";
     case CupsState::Missing:
       return "no such queue";
     case CupsState::Unreachable:
@@ -146,35 +195,51 @@ std::unique_ptr<OpenTarget> OpenCupsQueue(const PortTarget& t, const PortLimits&
   return target;
 }
 
-// Ends a socket job: our side is shut, and the job is done once the peer has
-// acknowledged every byte and closed its side in turn. Bytes it sends back are
-// read and dropped; each one counts as life.
-bool FinishSocket(PortSink& sink) {
-  int fd = sink.fd();
-  if (shutdown(fd, SHUT_WR) != 0) return false;
-  int64_t deadline = NowMs() + sink.limits().stallMs;
-  bool peerClosed = false;
+// Bytes of ours the peer has not acknowledged yet (our end of the stream
+// counts as one), or -1 when the socket cannot tell.
+int Unacknowledged(int fd) {
+  int unsent = 0;
+  return ioctl(fd, SIOCOUTQ, &unsent) == 0 ? unsent : -1;
+}
+
+// What the peer sent back since the last look, read and dropped.
+enum class PeerSide : uint8_t { Open, Ended, Reset };
+PeerSide ReadPeer(int fd, bool* gotBytes) {
   uint8_t drop[512];
-  while (NowMs() < deadline) {
-    if (peerClosed) {
-      int unsent = 0;
-      if (ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent == 0) return true;
-      usleep(5000);
-      int err = 0;
-      socklen_t len = sizeof err;
-      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err != 0) return false;
+  for (;;) {
+    ssize_t n = recv(fd, drop, sizeof drop, MSG_DONTWAIT);
+    if (n > 0) {
+      *gotBytes = true;
       continue;
     }
-    short revents = 0;
-    if (PollFor(fd, POLLIN, deadline - NowMs(), &revents) <= 0) break;
-    ssize_t n = recv(fd, drop, sizeof drop, 0);
-    if (n > 0) {
-      deadline = NowMs() + sink.limits().stallMs;
-    } else if (n == 0) {
-      peerClosed = true;
-    } else if (errno != EINTR && errno != EAGAIN) {
-      return false;  // reset by the peer
-    }
+    if (n == 0) return PeerSide::Ended;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? PeerSide::Open : PeerSide::Reset;
+  }
+}
+
+// Ends a socket job: our side is shut, and the job is done once the peer has
+// acknowledged every byte and our end, and only then closed its side in turn.
+// A peer that ends its side while bytes or our end are still unacknowledged
+// did not take the whole stream. Bytes it sends back are read and dropped;
+// they, and every byte it acknowledges, count as life.
+bool FinishSocket(PortSink& sink) {
+  int fd = sink.fd();
+  bool life = false;
+  if (ReadPeer(fd, &life) != PeerSide::Open) return false;  // it ended before our end
+  if (shutdown(fd, SHUT_WR) != 0) return false;
+  const int stallMs = sink.limits().stallMs;
+  int64_t deadline = NowMs() + stallMs;
+  int lastUnacked = Unacknowledged(fd);
+  while (NowMs() < deadline) {
+    PollFor(fd, POLLIN, std::min<int64_t>(deadline - NowMs(), kAckLookMs), nullptr);
+    life = false;
+    PeerSide side = ReadPeer(fd, &life);
+    int unacked = Unacknowledged(fd);
+    if (side == PeerSide::Reset) return false;
+    if (side == PeerSide::Ended) return unacked == 0;
+    if (life || unacked != lastUnacked) deadline = NowMs() + stallMs;
+    lastUnacked = unacked;
   }
   sink.Fail(true);
   return false;
@@ -253,10 +318,17 @@ speed_t SpeedOf(uint32_t bps) {
   }
 }
 
-// Raw mode with the table's speed, character format and flow control.
+// Puts the table's settings on the line.
 bool ConfigureSerial(int fd, const SerialSettings& s) {
   termios tio;
   if (tcgetattr(fd, &tio) != 0) return false;
+  tio = RawLineSettings(tio, s);
+  return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+}  // namespace
+
+termios RawLineSettings(termios tio, const SerialSettings& s) {
   cfmakeraw(&tio);
   // CMSPAR left set by another program would turn even or odd parity into space or mark.
   tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
@@ -270,10 +342,8 @@ bool ConfigureSerial(int fd, const SerialSettings& s) {
   tio.c_cc[VTIME] = 0;
   cfsetispeed(&tio, SpeedOf(s.speed));
   cfsetospeed(&tio, SpeedOf(s.speed));
-  return tcsetattr(fd, TCSANOW, &tio) == 0;
+  return tio;
 }
-
-}  // namespace
 
 std::unique_ptr<OpenTarget> OpenPrinterTarget(const PortTarget& t, const PortLimits& limits,
                                               PortCounters& counters, uint8_t* status,
@@ -291,8 +361,7 @@ std::unique_ptr<OpenTarget> OpenPrinterTarget(const PortTarget& t, const PortLim
       if (fd < 0) *status = kStatusIoError | kStatusTimeOut;
       break;
     case PortTargetKind::File:
-      fd = OpenCaptureFile(t.path);
-      if (fd < 0) Say(why, std::string("cannot open: ") + std::strerror(errno));
+      fd = OpenCaptureFile(t.path, why);
       kind = OpenKind::CaptureFile;
       break;
     case PortTargetKind::Cups: {
@@ -303,7 +372,9 @@ std::unique_ptr<OpenTarget> OpenPrinterTarget(const PortTarget& t, const PortLim
   }
   if (fd < 0) return nullptr;
   *status = kReadyStatus;
-  return Wrap(kind, fd, kind == OpenKind::Socket, limits, counters);
+  auto target = Wrap(kind, fd, kind == OpenKind::Socket, limits, counters);
+  if (kind == OpenKind::CaptureFile) target->appendStart = AppendStart(fd);
+  return target;
 }
 
 std::unique_ptr<OpenTarget> OpenSerialTarget(const PortTarget& t, const PortLimits& limits,
@@ -316,6 +387,13 @@ std::unique_ptr<OpenTarget> OpenSerialTarget(const PortTarget& t, const PortLimi
   if (!isatty(fd)) {
     close(fd);
     Say(why, "not a serial device");
+    return nullptr;
+  }
+  struct stat st {};
+  std::string refused = fstat(fd, &st) == 0 ? RefusedDevice(t.path, st, "a serial port") : "";
+  if (!refused.empty()) {
+    close(fd);
+    Say(why, refused);
     return nullptr;
   }
   auto target = Wrap(OpenKind::Serial, fd, false, limits, counters);
@@ -343,6 +421,7 @@ bool PrepareToSend(OpenTarget& target) {
 }
 
 std::string CaptureFileProblem(const std::string& path) {
+  if (std::string refused = NotAPrinter(path); !refused.empty()) return refused;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) return std::string("cannot open: ") + std::strerror(errno);
@@ -392,6 +471,8 @@ bool FinishTarget(OpenTarget& target) {
   if (ok && target.kind == OpenKind::CupsQueue) ok = target.cups->Finish();
   if (ok && target.kind == OpenKind::Serial) ok = DrainSerial(sink);
   if (!ok && target.kind == OpenKind::Serial) tcflush(sink.fd(), TCOFLUSH);
+  // A capture file keeps no part of a stream that did not arrive whole.
+  if (!ok && target.appendStart >= 0) CutBack(sink.fd(), target.appendStart);
   if (target.lineSet) {
     if (ok) WaitLineIdle(sink.fd(), target.serial.speed, sink.limits().stallMs);
     if (tcsetattr(sink.fd(), TCSANOW, &target.savedLine) != 0) ok = false;

@@ -2,6 +2,7 @@
 // capture files, CUPS queues and serial lines.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -25,8 +26,9 @@ struct OpenTarget {
   OpenKind kind;
   std::unique_ptr<CupsJob> cups;  // a CUPS queue: the job the sink writes into
   std::unique_ptr<PortSink> sink;
-  SerialSettings serial;  // a serial line: the settings a send puts on it
-  bool lineSet = false;   // the settings are on the line, and savedLine holds the old ones
+  SerialSettings serial;   // a serial line: the settings a send puts on it
+  bool lineSet = false;    // the settings are on the line, and savedLine holds the old ones
+  off_t appendStart = -1;  // a capture file that is a regular file: its length before the send
   termios savedLine{};
   // A data file is written beside its final name and renamed over it only
   // when complete, so an old file of that name stays until then.
@@ -56,6 +58,9 @@ std::unique_ptr<OpenTarget> OpenPrinterTarget(const PortTarget& t, const PortLim
 // whether it is ready changes nothing); null on failure, with the reason in why.
 std::unique_ptr<OpenTarget> OpenSerialTarget(const PortTarget& t, const PortLimits& limits,
                                              PortCounters& counters, std::string* why = nullptr);
+// The line settings a send puts on a serial line, from those it had: raw
+// mode with the table's speed, character format and flow control.
+termios RawLineSettings(termios current, const SerialSettings& settings);
 // Readies an open target for the bytes of a send: a serial line is put into
 // raw mode with the table's speed, format and flow control, its old settings
 // kept to be put back when it is finished. False when the line refused them.

@@ -2,8 +2,10 @@
 # End to end with a private CUPS scheduler: a raw queue whose device is a
 # listener of this test receives exactly the model's stream, from
 # "qbmodel send" and from F1 in BOOTDESK; a stopped queue, a queue that
-# rejects jobs and a missing queue each fail (message 6 on screen, a non-zero
-# qbmodel send); --ports shows each state.
+# rejects jobs, a queue that needs a password and a missing queue each fail
+# (message 6 on screen, a non-zero qbmodel send); --ports shows each state. A
+# queue named with its server (cups://HOST:PORT/QUEUE) is reached there
+# whatever CUPS_SERVER says: another server that is down, or none.
 # Usage: e2e_cups.sh BIN_DIR EXAMPLES_DIR
 set -euo pipefail
 bin=$1
@@ -65,6 +67,35 @@ qb_capture | grep -qF "status=0" || qb_fail "F1 to a ready queue did not end the
 wait_received "$(stat -c %s "$QB_TMP/saved.prn")" || qb_fail "F1: the listener did not receive the stream"
 cmp -s "$received" "$QB_TMP/saved.prn" || qb_fail "F1: the listener did not get the saved model's stream"
 
+# ---- A queue on a named server, whatever the default server ----
+server=$CUPS_SERVER
+down=$(cups_free_port)
+for default in "127.0.0.1:$down" unset; do
+  run_env=(env "CUPS_SERVER=$default")
+  [ "$default" = unset ] && run_env=(env -u CUPS_SERVER)
+  : >"$received"
+  "$bin/qbmodel" stream "$model" -o "$QB_TMP/now.prn"
+  "${run_env[@]}" "$bin/qbmodel" send "$model" --port "cups://$server/Office" >"$QB_TMP/send.out" ||
+    qb_fail "named server, default $default: qbmodel send failed: $(cat "$QB_TMP/send.out")"
+  wait_received "$(stat -c %s "$QB_TMP/now.prn")" || qb_fail "named server, default $default: the listener got nothing"
+  cmp -s "$received" "$QB_TMP/now.prn" || qb_fail "named server, default $default: other bytes"
+  qb_ports "LPT1 = cups://$server/Office"
+  XDG_CONFIG_HOME="$QB_TMP/config" "${run_env[@]}" "$bin/bootdesk" --ports | grep -q "LPT1 .* ready " ||
+    qb_fail "named server, default $default: --ports does not show ready"
+  : >"$received"
+  prefix="CUPS_SERVER='$default'"
+  [ "$default" = unset ] && prefix="env -u CUPS_SERVER"
+  qb_start "$dir" 80 25 "$prefix '$bin/bootdesk'"
+  qb_wait_for "缺省"
+  qb_change_first_value
+  qb_answer_yes F1
+  qb_wait_for "status="
+  qb_capture | grep -qF "status=0" || qb_fail "named server, default $default: F1 did not end normally"
+  "$bin/qbmodel" stream "$model" -o "$QB_TMP/saved.prn"
+  wait_received "$(stat -c %s "$QB_TMP/saved.prn")" || qb_fail "named server, default $default: F1 sent nothing"
+  cmp -s "$received" "$QB_TMP/saved.prn" || qb_fail "named server, default $default: F1 sent other bytes"
+done
+
 # ---- Queues that cannot take the job ----
 # Tries a send both ways to the queue and expects failure, message 6 and the
 # model unchanged; $1 names the case, $2 the queue, $3 what --ports shows.
@@ -97,6 +128,8 @@ cupsenable Spare
 cupsreject Spare
 expect_refused "queue that rejects jobs" Spare "not accepting jobs"
 expect_refused "missing queue" Nowhere "no such queue"
+lpadmin -p Secret -E -v "testbackend:$QB_TMP/spare.prn" -m raw -o printer-op-policy=password 2>/dev/null
+expect_refused "queue that needs a password" Secret "needs a password"
 [ -s "$QB_TMP/spare.prn" ] && qb_fail "a refused queue printed something"
 
 qb_finish

@@ -5,6 +5,7 @@
 #include "model/model_file.h"
 #include "output/send_stream.h"
 #include "platform/host/host_ports.h"
+#include "platform/host/shown_text.h"
 #include "tools/qbmodel/commands.h"
 #include "tools/qbmodel/send_report.h"
 #include "tools/qbmodel/send_targets.h"
@@ -13,16 +14,20 @@ namespace qb::tool {
 
 namespace {
 
+// Longest port name or target a message shows before it is cut.
+constexpr size_t kShownPort = 200;
+
 // Why a target did not open, as far as its kind tells.
 std::string OpenFailure(const SendTarget& t) {
+  const std::string where = Shown(t.where, kShownPort);
   switch (t.kind) {
     case PortTargetKind::Socket:
-      return "cannot connect to " + t.where;
+      return "cannot connect to " + where;
     case PortTargetKind::File:
-      return "cannot open " + t.where + " for appending";
+      return "cannot open " + where + " for appending";
     default:
-      if (t.out.InterfaceKind == InterfaceCom) return t.where + " does not open";
-      return t.where + " does not open, or reports itself busy, offline or out of paper";
+      if (t.out.InterfaceKind == InterfaceCom) return where + " does not open";
+      return where + " does not open, or reports itself busy, offline or out of paper";
   }
 }
 
@@ -40,9 +45,9 @@ std::string Deliver(SendTarget& t, std::vector<uint8_t>& image, ProgramKind kind
     case SendResult::NotOpened:
       return OpenFailure(t);
     case SendResult::NotReady:
-      return t.where + " is not ready for output";
+      return Shown(t.where, kShownPort) + " is not ready for output";
     default:
-      return "the stream did not arrive whole at " + t.where;
+      return "the stream did not arrive whole at " + Shown(t.where, kShownPort);
   }
 }
 

@@ -5,7 +5,8 @@
 # with message 2 and a line on standard error, and leaves the old file byte
 # for byte; a refused selection save keeps the old SelectionFile; a data file
 # that cannot be written whole is a failed send (message 6) and leaves no
-# file; no temporary file stays.
+# file; a capture file that a failed send appended to is cut back to its old
+# length; no temporary file stays.
 # Usage: disks.sh BIN_DIR EXAMPLES_DIR   (exit 77 when neither part can run)
 set -euo pipefail
 . "$(dirname "$0")/faults_lib.sh"
@@ -83,9 +84,18 @@ mkdir -p "$full"
 if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=128k,mode=755 tmpfs "$full" 2>/dev/null; then
   mounted=$full
   models_in "$full"
+  # A capture file that ends 96 bytes short of a page: a stream appended to
+  # it fills that page and then meets the full disk.
+  head -c 4000 /dev/urandom >"$full/capture.prn"
+  cp "$full/capture.prn" "$QB_TMP/capture.before"
   dd if=/dev/zero of="$full/FILLER" bs=4k 2>/dev/null || true
   dd if=/dev/zero of="$full/FILLER2" bs=512 2>/dev/null || true
   refusals "full disk" "$full" "${FAULT_AS:-}" "No space left on device"
+  # The send fails, and the capture file is cut back to what it held.
+  out=$("$bin/qbmodel" send "$examples/QB2480C.STA" --port "file:$full/capture.prn") &&
+    qb_fail "full disk: qbmodel send to a capture file succeeded: $out"
+  cmp -s "$full/capture.prn" "$QB_TMP/capture.before" ||
+    qb_fail "full disk: the capture file keeps $(($(stat -c %s "$full/capture.prn") - 4000)) bytes of a failed send"
   ran=1
 else
   echo "skip: a full disk needs root and a tmpfs mount"

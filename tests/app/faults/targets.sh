@@ -4,7 +4,10 @@
 # that resets the connection in the middle of the stream, and a capture file
 # whose folder was removed. Each is a failed send: message 6 within the time
 # limits, the model file not saved, the settings screen still usable; a paper
-# eject (livedsk F5) tells the same message.
+# eject (livedsk F5) tells the same message. Targets that are no printer (a
+# disk: a loop device over a scratch image; the program's own terminal) are
+# refused: a table naming one at the start, qbmodel send, and a name that
+# leads to one only by the time of F1 (message 6, nothing written to them).
 # Usage: targets.sh BIN_DIR EXAMPLES_DIR   (exit 77 without python3)
 set -euo pipefail
 . "$(dirname "$0")/faults_lib.sh"
@@ -121,4 +124,70 @@ mkdir -p "$QB_TMP/gone"
 qb_ports "LPT1 = file:$QB_TMP/gone/lpt1.prn"
 vanish() { rm -rf "$QB_TMP/gone"; }
 failing_target vanished 5 vanish
+
+# F1 in bootdesk while LPT1's name, fine at the start, leads to $1 by now:
+# message 6, the model not saved, and the program goes on.
+# Usage: led_away WHAT TARGET
+led_away() {
+  local what=$1 target=$2
+  PROGRAM_NAME=bootdesk
+  ln -sfn /dev/null "$QB_TMP/printer"
+  qb_ports "LPT1 = $QB_TMP/printer"
+  dir=$(fault_folder "$what" "$examples" QB2480C.STA)
+  fault_selection "$dir/BOOTDESK.DEF" QB2480C.STA
+  cp "$dir/QB2480C.STA" "$QB_TMP/old.sta"
+  fault_session "$dir" "'$bin/bootdesk'; printf 'status=%d' \$?; sleep 300"
+  fault_keys =缺省 Enter Down Enter
+  ln -sfn "$target" "$QB_TMP/printer"
+  fault_keys F1 =吗 y
+  wait_long "打印机未准备好" 5 || qb_fail "$what: no message 6 for F1"
+  cmp -s "$dir/QB2480C.STA" "$QB_TMP/old.sta" || qb_fail "$what: the model file was saved"
+  fault_keys Enter F2 =吗 y
+  [ "$(fault_status)" = 0 ] || qb_fail "$what: bootdesk did not end with status 0"
+}
+
+# A disk: a loop device over a scratch image of its own.
+image="$QB_TMP/disk.img"
+head -c 1048576 /dev/urandom >"$image"
+cp "$image" "$QB_TMP/disk.before"
+loop=""
+[ "$(id -u)" = 0 ] && loop=$(losetup -f --show "$image" 2>/dev/null) || loop=""
+if [ -n "$loop" ]; then
+  trap '[ -z "$loop" ] || losetup -d "$loop" 2>/dev/null || true; for p in "${peers[@]}"; do kill "$p" 2>/dev/null || true; done; qb_cleanup' EXIT
+  for port in "$loop" "file:$loop"; do
+    out=$("$bin/qbmodel" send "$examples/QB2480C.STA" --port "$port") &&
+      qb_fail "qbmodel send to the disk $port succeeded: $out"
+    [ "$out" = "$port: failed: $loop is a block device (a disk), not a printer" ] ||
+      qb_fail "qbmodel send to the disk $port: $out"
+  done
+  led_away disk "$loop"
+  sync
+  cmp -s "$image" "$QB_TMP/disk.before" || qb_fail "the disk was written to"
+  losetup -d "$loop" && loop=""
+else
+  echo "skip: a loop device needs root and losetup (the disk case)"
+fi
+
+# Our own terminal: a table naming it is refused at the start, with the
+# reason; --ports and qbmodel send name it too; a name that leads to it by
+# the time of F1 gives message 6, and the screen gets no stream.
+for line in "LPT1 = /dev/tty" "LPT2 = file:/dev/tty" "LPT1 = /dev/stdout" "LPT3 = file:/proc/self/fd/1"; do
+  qb_ports "$line"
+  dir=$(fault_folder own-terminal "$examples" QB2480C.STA)
+  qb_session "$dir" 200 25 "'$bin/bootdesk' 2>&1; printf 'status=%d' \$?; sleep 300"
+  [ "$(fault_status)" = 1 ] || qb_fail "'$line': bootdesk started"
+  path=${line#*= }
+  path=${path#file:}
+  qb_capture | grep -qF "$path is this program's own terminal, not a printer" ||
+    qb_fail "'$line': bootdesk does not say why: $(qb_capture | head -3)"
+  qb_session "$dir" 200 25 "'$bin/livedsk' --ports 2>&1; printf 'status=%d' \$?; sleep 300"
+  [ "$(fault_status)" = 1 ] || qb_fail "'$line': livedsk --ports did not end with status 1"
+  qb_capture | grep -qF "$path is this program's own terminal" || qb_fail "'$line': --ports does not say why"
+done
+dir=$(fault_folder own-terminal "$examples" QB2480C.STA)
+qb_session "$dir" 200 25 "'$bin/qbmodel' send QB2480C.STA --port /dev/tty; printf 'status=%d' \$?; sleep 300"
+[ "$(fault_status)" = 1 ] || qb_fail "qbmodel send --port /dev/tty did not fail"
+qb_capture | grep -qF "/dev/tty: failed: /dev/tty is this program's own terminal, not a printer" ||
+  qb_fail "qbmodel send --port /dev/tty does not say why"
+led_away own-terminal /dev/tty
 qb_finish

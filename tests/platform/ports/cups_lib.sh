@@ -5,6 +5,7 @@
 #   source cups_lib.sh
 #   cups_start            # sets CUPS_SERVER (exported), CUPS_TEST_DIR, CUPS_TEST_PORT
 #   cups_add_queue Q /path/to/capture      # or: cups_add_queue Q tcp:127.0.0.1:PORT
+#   (lpadmin ... -o printer-op-policy=password: a queue whose jobs need a password)
 #   ... run clients ...
 #   cups_stop             # also run by cups_start's EXIT trap
 #
@@ -74,11 +75,23 @@ Browsing No
 WebInterface No
 DefaultAuthType None
 JobRetryLimit 0
+# Requests over 1 MiB are refused (the tests of refused documents send more).
+MaxRequestSize 1m
 <Location />
   Order allow,deny
   Allow all
 </Location>
 <Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+<Policy password>
+  <Limit Create-Job Print-Job Print-URI Send-Document Send-URI>
+    AuthType Basic
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
   <Limit All>
     Order deny,allow
   </Limit>

@@ -90,6 +90,46 @@ TEST_F(CupsQueue, TheJobCarriesExactlyTheBytesWrittenUnderItsName) {
             "Quillarbridge settings\nQuillarbridge settings\n");
 }
 
+// Sets CUPS_SERVER (or unsets it, for null) for one scope and puts it back.
+class ServerAs {
+ public:
+  explicit ServerAs(const char* value) : old_(getenv("CUPS_SERVER")) {
+    if (value)
+      setenv("CUPS_SERVER", value, 1);
+    else
+      unsetenv("CUPS_SERVER");
+  }
+  ~ServerAs() { setenv("CUPS_SERVER", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
+
+// A queue on a named server is reached there for every request, whatever the
+// default server is: another one that is down, or none at all.
+TEST_F(CupsQueue, ANamedServerIsAskedWhateverTheDefaultServerIs) {
+  AddQueue("Named", Capture("named.prn"));
+  const std::string named = "cups://" + std::string(getenv("CUPS_SERVER")) + "/Named";
+  int down;
+  {
+    qbtest::SocketPeer gone(qbtest::SocketPeer::Reset);
+    down = gone.port();
+  }
+  const std::string elsewhere = "127.0.0.1:" + std::to_string(down);
+  std::string sent;
+  for (const char* server : {elsewhere.c_str(), static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(server ? server : "CUPS_SERVER unset");
+    ServerAs as(server);
+    HostPorts ports(TableOf("LPT1 = " + named + "\n"));
+    std::string stream =
+        server ? "sent while the default is elsewhere\n" : "sent without a default\n";
+    EXPECT_EQ(ProbePorts(TableOf("LPT1 = " + named + "\n")).at(0).state, "ready");
+    EXPECT_TRUE(SendToLpt(ports, 0, stream));
+    sent += stream;
+    EXPECT_EQ(WaitForFile(Capture("named.prn"), sent.size()), sent);
+  }
+}
+
 TEST_F(CupsQueue, AListenerBehindTheQueueGetsTheStream) {
   qbtest::SocketPeer peer(qbtest::SocketPeer::ReadAll);
   ASSERT_TRUE(Cups("lpadmin -p Net -E -v testbackend://127.0.0.1:" + std::to_string(peer.port()) +
@@ -132,6 +172,63 @@ TEST_F(CupsQueue, AJobTheSchedulerRefusesIsAFailedSend) {
   ASSERT_TRUE(Cups("cupsreject Late"));
   for (char c : std::string("settings")) ports.PrinterPrint(0, static_cast<uint8_t>(c));
   EXPECT_FALSE(ports.PrinterFinish(0));
+}
+
+// The jobs of queue Secret need a password, which the programs never give.
+TEST_F(CupsQueue, AQueueThatNeedsAPasswordIsBusyAndSaysSo) {
+  ASSERT_TRUE(Cups("lpadmin -p Secret -E -v testbackend:" + Capture("secret.prn") +
+                   " -m raw -o printer-op-policy=password"));
+  HostPorts ports(TableOf("LPT1 = cups:Secret\n"));
+  EXPECT_EQ(ports.PrinterStatus(0) & 0x80, 0);
+  EXPECT_FALSE(SendToLpt(ports, 0, "settings"));
+  EXPECT_EQ(ProbePorts(TableOf("LPT1 = cups:Secret\n")).at(0).state, "needs a password");
+  // A queue whose backend needs credentials says so too.
+  ASSERT_TRUE(Cups("lpadmin -p Credentials -E -v testbackend:" + Capture("credentials.prn") +
+                   " -m raw -o auth-info-required=username,password"));
+  EXPECT_EQ(ProbePorts(TableOf("LPT1 = cups:Credentials\n")).at(0).state, "needs a password");
+}
+
+// The output of lpstat for the queue (its unfinished jobs).
+std::string JobsOf(const std::string& queue) {
+  std::string out;
+  FILE* p = popen(("lpstat -o " + queue + " 2>/dev/null").c_str(), "r");
+  if (!p) return "lpstat did not run";
+  char buf[512];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// A document the scheduler took and then refused at its end (here: larger
+// than its 1 MiB request limit) is a failed send, and its job, made before
+// the document, is cancelled, not left waiting in the queue.
+TEST_F(CupsQueue, ADocumentRefusedAtItsEndFailsTheSendAndCancelsItsJob) {
+  AddQueue("TooBig", Capture("toobig.prn"));
+  HostPorts ports(TableOf("LPT1 = cups:TooBig\n"));
+  std::string big = Stream(1100 * 1024);
+  ASSERT_NE(ports.PrinterStatus(0) & 0x80, 0);
+  EXPECT_EQ(ports.PrinterPrintBytes(0, reinterpret_cast<const uint8_t*>(big.data()), big.size()),
+            0x90)
+      << "the scheduler took the document";
+  EXPECT_FALSE(ports.PrinterFinish(0));
+  EXPECT_EQ(JobsOf("TooBig"), "");
+  EXPECT_EQ(ReadAll(Capture("toobig.prn")), "");
+}
+
+// The stream goes as a raw document, so a queue with a driver would not
+// render a job-language stream as text.
+TEST_F(CupsQueue, TheJobIsRaw) {
+  AddQueue("RawOnly", Capture("rawonly.prn"));
+  HostPorts ports(TableOf("LPT1 = cups:RawOnly\n"));
+  const std::string text = "@QB SET DENSITY=3\r\n@QB END\r\n";
+  ASSERT_TRUE(SendToLpt(ports, 0, text));
+  EXPECT_EQ(WaitForFile(Capture("rawonly.prn"), text.size()), text);
+  std::string log = ReadAll(TestDir() + "/log/error_log");
+  size_t queued = log.find("] Queued on \"RawOnly\"");
+  ASSERT_NE(queued, std::string::npos) << "no job of RawOnly in the scheduler's log";
+  std::string job = log.substr(log.rfind("[Job ", queued), queued - log.rfind("[Job ", queued) + 1);
+  EXPECT_NE(log.find(job + " File of type application/vnd.cups-raw queued"), std::string::npos)
+      << job;
 }
 
 TEST_F(CupsQueue, TheListingNamesEachState) {

@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "output/output_target.h"
+#include "platform/host/port_targets.h"
 #include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
@@ -134,6 +135,52 @@ TEST(HostPrinter, DevicesWithoutPrinterStatusAreReadyAndWritten) {
   EXPECT_TRUE(Send(out, ports, Stream(1000)));
 }
 
+// The table allowed the names; by the time of the send they lead to our own
+// terminal: the port is busy and the terminal gets nothing.
+TEST(HostPrinter, ANameThatLeadsToOurTerminalAtTheSendIsBusy) {
+  PtyPeer own, other;
+  qbtest::TempDir dir;
+  std::filesystem::create_symlink(other.path(), dir / "printer");
+  HostPorts ports(
+      TableOf("LPT1 = " + (dir / "printer") + "\nLPT2 = file:" + (dir / "printer") + "\n"), kQuick);
+  std::filesystem::remove(dir / "printer");
+  std::filesystem::create_symlink(own.path(), dir / "printer");
+  uint8_t status[2];
+  {
+    FdAs in(own.path(), 0);
+    for (uint8_t lpt : {0, 1}) {
+      status[lpt] = ports.PrinterStatus(lpt);
+      ports.PrinterPrint(lpt, 'x');
+      ports.PrinterFinish(lpt);
+    }
+  }
+  EXPECT_EQ(status[0] & 0x80, 0);
+  EXPECT_EQ(status[1] & 0x80, 0);
+  EXPECT_EQ(own.Drain(), "");
+}
+
+// A capture file that fills up in the middle of a stream goes back to the
+// length it had: no partial stream stays at its end.
+TEST(HostPrinter, ACaptureFileThatFillsUpIsCutBackToItsOldLength) {
+  qbtest::TempDir dir;
+  const std::string old(100, 'o');
+  dir.Write("capture.prn", old);
+  HostPorts ports(TableOf("LPT1 = file:" + (dir / "capture.prn") + "\n"), kQuick);
+  OutputTarget out;
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = old.size() + 96;  // room for 96 of the 193 bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool sent = Send(out, ports, Stream(193));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(ReadAll(dir / "capture.prn"), old);
+  EXPECT_TRUE(Send(out, ports, "next"));
+  EXPECT_EQ(ReadAll(dir / "capture.prn"), old + "next");
+}
+
 TEST(HostPrinter, FullDiskIsAFailedSend) {
   HostPorts ports(TableOf("LPT1 = file:/dev/full\n"), kQuick);
   OutputTarget out;
@@ -162,6 +209,47 @@ TEST(HostPrinter, SocketPrinterThatStallsOrResetsFailsWithinTheLimit) {
                   std::chrono::steady_clock::now() - start)
                   .count();
     EXPECT_LT(ms, 3000) << mode;
+  }
+}
+
+// A peer that ends its side after 10 bytes, before our end of the stream, did
+// not take the stream, though its system acknowledged every byte.
+TEST(HostPrinter, APeerThatEndsItsSideBeforeOurEndIsAFailedSend) {
+  SocketPeer peer(SocketPeer::HalfClose);
+  HostPorts ports(TableOf("LPT1 = socket://127.0.0.1:" + std::to_string(peer.port()) + "\n"),
+                  kQuick);
+  ASSERT_NE(ports.PrinterStatus(0) & 0x80, 0);
+  std::string first = Stream(5000);  // a block this large goes out at once
+  ports.PrinterPrintBytes(0, reinterpret_cast<const uint8_t*>(first.data()), first.size());
+  ASSERT_TRUE(peer.WaitEnded());
+  ports.PrinterPrintBytes(0, reinterpret_cast<const uint8_t*>("rest"), 4);
+  EXPECT_FALSE(ports.PrinterFinish(0));
+}
+
+// A slow target that keeps taking bytes is not given up, however long the
+// whole stream takes: each byte taken starts the stall limit afresh.
+TEST(HostPorts, ASlowTargetThatKeepsTakingBytesGetsTheWholeStream) {
+  const PortLimits limits{500, 300};
+  const std::string stream = Stream(300 * 1024);  // over a second at either reader's pace
+  {
+    SocketPeer peer(SocketPeer::SlowRead);
+    HostPorts ports(TableOf("LPT1 = socket://127.0.0.1:" + std::to_string(peer.port()) + "\n"),
+                    limits);
+    OutputTarget out;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Send(out, ports, stream)) << "socket";
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+    EXPECT_EQ(peer.Received(), stream) << "socket";
+  }
+  {
+    PtyPeer pty;
+    HostPorts ports(TableOf("COM1 = " + pty.path() + " 115200\n"), limits);
+    OutputTarget out;
+    out.InterfaceKind = InterfaceCom;
+    std::strcpy(out.InterfaceName, "COM1");
+    pty.ReadSlowly();
+    EXPECT_TRUE(Send(out, ports, stream)) << "serial line";
+    EXPECT_EQ(pty.Stop(), stream) << "serial line";
   }
 }
 
@@ -257,6 +345,50 @@ TEST(HostSerial, TableSettingsHoldOnlyWhileASendWrites) {
     EXPECT_EQ(t.c_oflag & OPOST, 0u);  // raw: bytes go out unchanged
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
   }
+}
+
+// What the line holds while a send writes to a COM port with the given table options.
+termios LineDuringASend(const std::string& options) {
+  PtyPeer pty;
+  HostPorts ports(TableOf("COM1 = " + pty.path() + " " + options + "\n"), kQuick);
+  termios t{};
+  int fd = open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  uint16_t h = ports.OpenDevice("COM1");
+  EXPECT_EQ(ports.Write(h, reinterpret_cast<const uint8_t*>("x"), 1), 1) << options;
+  EXPECT_EQ(tcgetattr(fd, &t), 0);
+  EXPECT_TRUE(ports.Close(h)) << options;
+  close(fd);
+  return t;
+}
+
+// Every speed and every character format the table takes is what the line
+// gets. A pseudo-terminal always holds 8 bits without parity, so the size and
+// the parity enable are checked on the settings the send puts on the line.
+TEST(HostSerial, EverySpeedAndFormatOfTheTableIsSetOnTheLine) {
+  const std::pair<const char*, speed_t> speeds[] = {
+      {"300", B300},     {"600", B600},       {"1200", B1200},    {"2400", B2400},
+      {"4800", B4800},   {"9600", B9600},     {"19200", B19200},  {"38400", B38400},
+      {"57600", B57600}, {"115200", B115200}, {"230400", B230400}};
+  for (const auto& [speed, want] : speeds) {
+    termios t = LineDuringASend(speed);
+    EXPECT_EQ(cfgetospeed(&t), want) << speed;
+    EXPECT_EQ(cfgetispeed(&t), want) << speed;
+  }
+  for (char bits : {'7', '8'})
+    for (char parity : {'N', 'E', 'O'})
+      for (char stops : {'1', '2'}) {
+        const std::string format{bits, parity, stops};
+        SCOPED_TRACE(format);
+        termios line = LineDuringASend(format);
+        EXPECT_EQ((line.c_cflag & PARODD) != 0, parity == 'O');
+        EXPECT_EQ((line.c_cflag & CSTOPB) != 0, stops == '2');
+        termios t = RawLineSettings(termios{},
+                                    TableOf("COM1 = /dev/null " + format + "\n").com.at(1).serial);
+        EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(bits == '7' ? CS7 : CS8));
+        EXPECT_EQ((t.c_cflag & PARENB) != 0, parity != 'N');
+        EXPECT_EQ((t.c_cflag & PARODD) != 0, parity == 'O');
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, stops == '2');
+      }
 }
 
 TEST(HostSerial, LineNobodyReadsIsGivenUp) {

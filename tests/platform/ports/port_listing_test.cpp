@@ -69,6 +69,28 @@ TEST(PortListing, FilesAndSerialLinesAreProbedWithoutBeingTouched) {
   EXPECT_EQ(pty.Drain(), "") << "the probe wrote to the line";
 }
 
+// Names the table allowed that lead to our own terminal by the time of the
+// listing: the listing tells why they are busy.
+TEST(PortListing, ANameThatLeadsToOurTerminalNowSaysSo) {
+  qbtest::PtyPeer own, other;
+  qbtest::TempDir dir;
+  const std::string link = dir / "printer";
+  std::filesystem::create_symlink(other.path(), link);
+  PortTable table = TableOf("LPT1 = " + link + "\nLPT2 = file:" + link + "\nCOM1 = " + link + "\n");
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(own.path(), link);
+  std::vector<PortLine> lines;
+  {
+    FdAs in(own.path(), 0);
+    lines = ProbePorts(table, kQuick);
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string ownTerminal = link + " is this program's own terminal, not ";
+  EXPECT_EQ(lines[0].state, ownTerminal + "a printer");
+  EXPECT_EQ(lines[1].state, ownTerminal + "a printer");
+  EXPECT_EQ(lines[2].state, ownTerminal + "a serial port");
+}
+
 TEST(PortListing, ASocketIsConnectedAndClosedWithoutAByte) {
   int closedPort;
   {
@@ -102,9 +124,29 @@ TEST(PortListing, TheLayoutAlignsColumnsAndNamesItsSource) {
                 "COM1  " +
                 serialTarget + std::string(width - serialTarget.size(), ' ') +
                 "  no device  /etc/qb/ports:2\n");
+}
+
+// No table and nothing discovered: the listing says where a table goes and
+// which manual describes it; an empty table points to the manual.
+TEST(PortListing, NoPortsAtAllSaysWhereTheTableGoes) {
+  const char* old = getenv("XDG_CONFIG_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", "/home/me/.config", 1);
   PortTable none;
   none.source = "discovered";
-  EXPECT_EQ(ListPorts(none), "Ports discovered on this machine (no port table):\n  none\n");
+  std::string listing = ListPorts(none);
+  if (old)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(listing,
+            "Ports discovered on this machine (no port table):\n  none\n"
+            "No port table and no printer or serial device found. Name the ports in "
+            "/home/me/.config/quillarbridge/ports or /etc/quillarbridge/ports; see "
+            "quillarbridge-ports(5).\n");
+  EXPECT_EQ(ListPorts(TableOf("# nothing yet\n", "/etc/qb/ports")),
+            "Ports of /etc/qb/ports:\n  none\nSee quillarbridge-ports(5) for the lines of a port "
+            "table.\n");
 }
 
 // Runs the probe as user nobody in a child process; its lines' states, one per line.

@@ -108,6 +108,22 @@ TEST(Send, PortNamesGoThroughThePortTable) {
   EXPECT_EQ(std::string(captured.begin(), captured.end()), r.out);
 }
 
+// A port of the table that does not open is named with its target and
+// what its kind tells of the reason.
+TEST(Send, APortThatDoesNotOpenIsNamedWithItsTarget) {
+  qbtest::TempDir dir;
+  std::filesystem::create_directories(dir / "config/quillarbridge");
+  qbtest::WriteText(dir / "config/quillarbridge/ports",
+                    "LPT1 = /dev/nonexistent-lp\nCOM1 = /dev/nonexistent-tty\n");
+  std::string sample = std::string(QB_EXAMPLES_DIR) + "/QB2480Q.STA";
+  RunResult r = Qbmodel(dir, "send " + sample + " --port LPT1 --port COM1",
+                        "XDG_CONFIG_HOME=" + (dir / "config") + " ");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "LPT1: failed: /dev/nonexistent-lp does not open, or reports itself busy, offline or "
+            "out of paper\nCOM1: failed: /dev/nonexistent-tty does not open\n");
+}
+
 TEST(Send, ATargetThatTakesNothingFailsTheSend) {
   qbtest::TempDir dir;
   std::string sample = std::string(QB_EXAMPLES_DIR) + "/QB2480Q.STA";
@@ -123,6 +139,27 @@ TEST(Send, ATargetThatTakesNothingFailsTheSend) {
       Qbmodel(dir, "send " + sample + " --port " + closed + " --port file:" + (dir / "ok.prn"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("ok.prn: sent "), std::string::npos) << r.out;
+}
+
+// A port name is the user's text: bytes in it that would act on a terminal
+// (an escape sequence, a direction change) are shown escaped, in the result
+// line and in the reason, as the port table's messages show them.
+TEST(Send, ControlBytesInAPortNameAreShownEscaped) {
+  qbtest::TempDir dir;
+  std::string sample = std::string(QB_EXAMPLES_DIR) + "/QB2480Q.STA";
+  struct Case {
+    std::string port, line;
+  } cases[] = {
+      {"file:" + (dir / "cap\xe2\x80\xae.prn"), "file:" + (dir / "cap\\u{202E}.prn") + ": sent "},
+      {"file:" + (dir / "none/\x1b]0;t\x07.prn"),
+       "file:" + (dir / "none/\\x1b]0;t\\x07.prn") + ": failed: "},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Qbmodel(dir, "send " + sample + " --port " + qbtest::ShellQuoted(c.port));
+    EXPECT_EQ(r.out.rfind(c.line, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find_first_of("\x1b\x07"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\xe2\x80\xae"), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace
