@@ -48,10 +48,12 @@ add_custom_target(changelog ALL DEPENDS ${QB_CHANGELOG})
 install(FILES ${QB_CHANGELOG} ${QB_PKG_DIR}/copyright DESTINATION ${QB_DOC_DIR})
 
 # The Ansible module with its example playbook beside it (Ansible finds a
-# playbook's modules in the library/ folder next to it).
+# playbook's modules in the library/ folder next to it). Ansible reads the
+# module and runs it with the managed host's Python, so it is no executable of
+# the package and needs no Python dependency.
 install(FILES ${CMAKE_SOURCE_DIR}/ansible/example-playbook.yml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/quillarbridge/ansible)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/ansible/library/quillarbridge_settings.py
+install(FILES ${CMAKE_SOURCE_DIR}/ansible/library/quillarbridge_settings.py
         DESTINATION ${CMAKE_INSTALL_DATADIR}/quillarbridge/ansible/library)
 
 # Docs and the example port table (copy it to ~/.config/quillarbridge/ports
