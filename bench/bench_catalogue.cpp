@@ -12,7 +12,7 @@
 
 #include "bootdesk/bootdesk_rules.h"
 #include "model/catalogue.h"
-#include "platform/host/host_files.h"
+#include "platform/host/files/host_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -25,7 +25,7 @@
 
 #include "output/output_target.h"
 #include "output/send_stream.h"
-#include "platform/host/host_ports.h"
+#include "platform/host/ports/host_ports.h"
 
 namespace {
 

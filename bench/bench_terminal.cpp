@@ -19,7 +19,7 @@
 #include "console/terminal.h"
 #include "model/gb2312.h"
 #include "platform/fake/fake_console.h"
-#include "platform/host/host_display.h"
+#include "platform/host/display/host_display.h"
 
 namespace {
 

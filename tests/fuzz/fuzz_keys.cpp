@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/host/host_keymap.h"
-#include "platform/host/key_decoder.h"
+#include "platform/host/input/host_keymap.h"
+#include "platform/host/input/key_decoder.h"
 
 // Feeds the input in pieces split where its first byte says, then flushes;
 // every input must map to a key word, and nothing may be held afterwards.

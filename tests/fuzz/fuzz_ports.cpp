@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host/port_table.h"
+#include "platform/host/ports/port_table.h"
 
 // Parses the input as a port table; it must refuse or accept without harm.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

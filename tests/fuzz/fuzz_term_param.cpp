@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host/term_param.h"
+#include "platform/host/display/term_param.h"
 
 // The first two bytes are the parameters; the rest is the capability.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

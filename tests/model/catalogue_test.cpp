@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/model_file.h"
-#include "platform/host/host_files.h"
+#include "platform/host/files/host_files.h"
 #include "tests/model/fixture.h"
 #include "tests/support/mem_files.h"
 #include "tests/support/temp_dir.h"

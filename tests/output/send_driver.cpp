@@ -18,8 +18,8 @@
 #include "model/validate.h"
 #include "output/command_stream.h"
 #include "platform/fake/fake_console.h"
-#include "platform/host/host_files.h"
-#include "platform/host/host_ports.h"
+#include "platform/host/files/host_files.h"
+#include "platform/host/ports/host_ports.h"
 #include "tests/output/model_image.h"
 #include "tests/support/rules_of.h"
 

@@ -6,7 +6,7 @@
 
 #include "console/terminal.h"
 #include "model/gb2312.h"
-#include "platform/host/host_console.h"
+#include "platform/host/terminal/host_console.h"
 #include "tests/support/null_services.h"
 #include "tests/support/rules_of.h"
 

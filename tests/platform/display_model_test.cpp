@@ -12,9 +12,9 @@
 #include <random>
 #include <string>
 
-#include "platform/host/host_display.h"
-#include "platform/host/terminal_caps.h"
-#include "platform/host/terminal_look.h"
+#include "platform/host/display/host_display.h"
+#include "platform/host/display/terminal_caps.h"
+#include "platform/host/display/terminal_look.h"
 #include "platform/textmode/ansi_parser.h"
 #include "platform/textmode/cell_glyph.h"
 #include "tests/platform/pty_terminal.h"

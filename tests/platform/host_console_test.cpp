@@ -2,7 +2,7 @@
 // pseudo-terminal or not: why the terminal cannot be driven (a one-line
 // reason when the installation check fails), and texts on the shell ending
 // with a line end.
-#include "platform/host/host_console.h"
+#include "platform/host/terminal/host_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

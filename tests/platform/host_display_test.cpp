@@ -1,6 +1,6 @@
 // The display system on a pseudo-terminal: what a paint sends for the
 // terminal's size, for a hidden cursor, and in a UTF-8 locale.
-#include "platform/host/host_display.h"
+#include "platform/host/display/host_display.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Terminal input to BIOS key words.
-#include "platform/host/host_keymap.h"
+#include "platform/host/input/host_keymap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The ncurses key codes (as terminfo names them for $TERM) to BIOS key words.
-#include "platform/host/host_keys.h"
+#include "platform/host/input/host_keys.h"
 
 #include <gtest/gtest.h>
 

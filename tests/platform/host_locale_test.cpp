@@ -1,6 +1,6 @@
 // The locale at start: the C locale taken as C.UTF-8, Chinese-capable
 // codesets kept, others refused with the fix named; output in a GBK locale.
-#include "platform/host/host_locale.h"
+#include "platform/host/terminal/host_locale.h"
 
 #include <gtest/gtest.h>
 #include <langinfo.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host/host_display.h"
-#include "platform/host/host_plain.h"
+#include "platform/host/display/host_display.h"
+#include "platform/host/terminal/host_plain.h"
 #include "platform/textmode/ansi_parser.h"
 #include "tests/platform/made_locales.h"
 #include "tests/platform/pty_terminal.h"

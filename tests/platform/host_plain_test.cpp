@@ -1,5 +1,5 @@
 // Plain shell output: GB2312 converted for a locale that cannot hold Chinese.
-#include "platform/host/host_plain.h"
+#include "platform/host/terminal/host_plain.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

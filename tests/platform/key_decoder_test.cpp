@@ -1,5 +1,5 @@
 // The key decoder: terminal byte sequences to BIOS key words.
-#include "platform/host/key_decoder.h"
+#include "platform/host/input/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_keymap.h"
+#include "platform/host/input/host_keymap.h"
 #include "tests/platform/made_locales.h"
 
 namespace qb {

@@ -1,7 +1,7 @@
 // The evaluator of terminfo's parameter language: the bytes of the real
 // terminals' moves and colours, every part of the language, and strings a
 // user's own entry may hold that cannot be formatted (absent, never a crash).
-#include "platform/host/term_param.h"
+#include "platform/host/display/term_param.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

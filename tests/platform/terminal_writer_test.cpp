@@ -1,6 +1,6 @@
 // The terminal writer's choices on a known terminal type: the shortest move
 // for each kind of step, and look changes that send only what differs.
-#include "platform/host/terminal_writer.h"
+#include "platform/host/display/terminal_writer.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

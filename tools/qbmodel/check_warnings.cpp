@@ -13,7 +13,7 @@
 #include "model/gb2312.h"
 #include "model/image_view.h"
 #include "model/model_file.h"
-#include "platform/host/host_files.h"
+#include "platform/host/files/host_files.h"
 
 namespace qb::tool {
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host/port_listing.h"
-#include "platform/host/port_table.h"
+#include "platform/host/ports/port_listing.h"
+#include "platform/host/ports/port_table.h"
 #include "tools/qbmodel/commands.h"
 #include "tools/qbmodel/json_out.h"
 

@@ -4,8 +4,8 @@
 
 #include "model/model_file.h"
 #include "output/send_stream.h"
-#include "platform/host/host_ports.h"
-#include "platform/host/shown_text.h"
+#include "platform/host/ports/host_ports.h"
+#include "platform/host/ports/printable_text.h"
 #include "tools/qbmodel/commands.h"
 #include "tools/qbmodel/send_report.h"
 #include "tools/qbmodel/send_targets.h"
@@ -15,11 +15,11 @@ namespace qb::tool {
 namespace {
 
 // Longest port name or target a message shows before it is cut.
-constexpr size_t kShownPort = 200;
+constexpr size_t kPrintablePort = 200;
 
 // Why a target did not open, as far as its kind tells.
 std::string OpenFailure(const SendTarget& t) {
-  const std::string where = Shown(t.where, kShownPort);
+  const std::string where = Printable(t.where, kPrintablePort);
   switch (t.kind) {
     case PortTargetKind::Socket:
       return "cannot connect to " + where;
@@ -45,9 +45,9 @@ std::string Deliver(SendTarget& t, std::vector<uint8_t>& image, ProgramKind kind
     case SendResult::NotOpened:
       return OpenFailure(t);
     case SendResult::NotReady:
-      return Shown(t.where, kShownPort) + " is not ready for output";
+      return Printable(t.where, kPrintablePort) + " is not ready for output";
     default:
-      return "the stream did not arrive whole at " + Shown(t.where, kShownPort);
+      return "the stream did not arrive whole at " + Printable(t.where, kPrintablePort);
   }
 }
 

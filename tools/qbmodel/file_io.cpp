@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/host/atomic_replace.h"
-#include "platform/host/regular_file.h"
-#include "platform/host/stale_temporaries.h"
+#include "platform/host/files/atomic_replace.h"
+#include "platform/host/files/regular_file.h"
+#include "platform/host/files/stale_temporaries.h"
 
 namespace qb::tool {
 

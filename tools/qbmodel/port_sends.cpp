@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/host/port_listing.h"
+#include "platform/host/ports/port_listing.h"
 
 namespace qb::tool {
 

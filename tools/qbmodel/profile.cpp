@@ -10,7 +10,7 @@
 
 #include "model/gb2312.h"
 #include "model/model_file.h"
-#include "platform/host/shown_text.h"
+#include "platform/host/ports/printable_text.h"
 #include "tools/qbmodel/file_io.h"
 #include "tools/qbmodel/settings_diff.h"
 #include "tools/qbmodel/settings_edit.h"
@@ -116,7 +116,7 @@ bool ReadSetting(const std::string& key, const toml::node& n, const std::string&
     return true;
   }
   error = At(path, out.line,
-             "'" + Shown(key) + "': a value must be a name (a string) or a position (1 or more)");
+             "'" + Printable(key) + "': a value must be a name (a string) or a position (1 or more)");
   return false;
 }
 
@@ -127,7 +127,7 @@ bool WriteProfile(const ImageView& v, const std::string& fileName, bool changedO
   std::vector<std::string_view> itemNames;
   for (Pos item : StoredItems(v)) itemNames.push_back(ItemNameOf(v, item));
   std::vector<Pos> chain = ChainItems(v), changed = ChangedItems(v, false);
-  text = "# Settings for qbmodel apply --from, from " + Shown(fileName, 200) + ".\n";
+  text = "# Settings for qbmodel apply --from, from " + Printable(fileName, 200) + ".\n";
   if (changedOnly) text += "# Only the items off their defaults: apply with --defaults.\n";
   text += "printer = " + TomlString(Gb2312ToUtf8(PrinterNameOf(v))) + "\n";
   text += "mode = " + TomlString(Gb2312ToUtf8(ModeNameOf(v))) + "\n\n[settings]\n";
@@ -172,7 +172,7 @@ bool ParseProfile(std::string_view text, const std::string& path, Profile& out,
     if (key == "printer" || key == "mode" || key == "settings") continue;
     error =
         At(path, node.source().begin.line,
-           "unknown key '" + Shown(key.str()) + "' (a profile has printer, mode and [settings])");
+           "unknown key '" + Printable(key.str()) + "' (a profile has printer, mode and [settings])");
     return false;
   }
   if (!ReadName(t, "printer", path, out.printer, error) ||
@@ -206,15 +206,15 @@ bool LoadProfile(const std::string& path, Profile& out, std::string& error) {
 bool ApplyProfile(ImageView& v, const Profile& p, const std::string& path, std::string& error) {
   std::string printer = Gb2312ToUtf8(PrinterNameOf(v)), mode = Gb2312ToUtf8(ModeNameOf(v));
   if (p.printer != printer || p.mode != mode) {
-    error = path + ": the profile is for printer '" + Shown(p.printer) + "' in mode '" +
-            Shown(p.mode) + "', the model file for printer '" + Shown(printer) + "' in mode '" +
-            Shown(mode) + "'";
+    error = path + ": the profile is for printer '" + Printable(p.printer) + "' in mode '" +
+            Printable(p.mode) + "', the model file for printer '" + Printable(printer) + "' in mode '" +
+            Printable(mode) + "'";
     return false;
   }
   for (const ProfileSetting& s : p.settings) {
     std::string problem;
     if (ApplySetting(v, s.item, s.value, problem)) continue;
-    error = At(path, s.line, Shown(problem, 400));
+    error = At(path, s.line, Printable(problem, 400));
     return false;
   }
   return true;

@@ -11,7 +11,7 @@
 #include "model/gb2312.h"
 #include "model/image_view.h"
 #include "model/model_file.h"
-#include "platform/host/shown_text.h"
+#include "platform/host/ports/printable_text.h"
 
 namespace qb::tool {
 
@@ -69,8 +69,8 @@ std::string SendJson(const std::string& path, std::vector<uint8_t>& image,
 
 std::string PortLine(const PortOutcome& o, size_t bytes) {
   // A port name is the user's argument: its control bytes must not act on a terminal.
-  if (o.sent) return Shown(o.label, 1000) + ": sent " + std::to_string(bytes) + " bytes";
-  return Shown(o.label, 1000) + ": failed: " + Shown(o.problem, 1000);
+  if (o.sent) return Printable(o.label, 1000) + ": sent " + std::to_string(bytes) + " bytes";
+  return Printable(o.label, 1000) + ": failed: " + Printable(o.problem, 1000);
 }
 
 void PortsJson(JsonWriter& j, const std::vector<PortOutcome>& outcomes, size_t bytes) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "output/output_target.h"
-#include "platform/host/port_table.h"
+#include "platform/host/ports/port_table.h"
 
 namespace qb::tool {
 

@@ -33,7 +33,7 @@
 #include "output/command_stream.h"
 #include "platform/fake/fake_console.h"
 #include "platform/fake/fake_ports.h"
-#include "platform/host/host_files.h"
+#include "platform/host/files/host_files.h"
 #include "tests/support/rules_of.h"
 #include "tests/support/temp_dir.h"
 

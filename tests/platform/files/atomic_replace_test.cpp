@@ -1,7 +1,7 @@
 // Atomic replacement: the order of the file-system calls (file synced before
 // the rename, folder after it, signals held), a rename that fails after a
 // complete write, and what a replacement keeps of the old file.
-#include "platform/host/atomic_replace.h"
+#include "platform/host/files/atomic_replace.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/atomic_replace.h"
-#include "platform/host/port_targets.h"
+#include "platform/host/files/atomic_replace.h"
+#include "platform/host/ports/port_targets.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

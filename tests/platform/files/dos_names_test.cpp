@@ -1,7 +1,7 @@
 // The one resolver of DOS names: the same spelling for reading a file and for
 // creating a data file, the choice among spellings, and a catalogue's opens
 // that need no further read of the directory.
-#include "platform/host/dos_names.h"
+#include "platform/host/files/dos_names.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_files.h"
-#include "platform/host/host_ports.h"
+#include "platform/host/files/host_files.h"
+#include "platform/host/ports/host_ports.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

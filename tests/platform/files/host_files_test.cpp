@@ -1,6 +1,6 @@
 // DOS file services on a Linux directory: names without regard to case, the
 // 8.3 listing in byte order, DOS devices, atomic replacement, contained paths.
-#include "platform/host/host_files.h"
+#include "platform/host/files/host_files.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

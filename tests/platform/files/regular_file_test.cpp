@@ -1,7 +1,7 @@
 // Reading never blocks on an odd file: every reader (the programs' file
 // services, qbmodel's inputs) opens regular files and links to them, and
 // refuses FIFOs, directories and the like at once with the reason.
-#include "platform/host/regular_file.h"
+#include "platform/host/files/regular_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_files.h"
+#include "platform/host/files/host_files.h"
 #include "tests/support/temp_dir.h"
 #include "tools/qbmodel/file_io.h"
 

@@ -1,7 +1,7 @@
 // The sweep of stale temporary files: only regular files of our own pattern
 // go, never one a running replacement holds; the programs' start reaches one
 // level of subdirectories, and qbmodel sweeps the folder it writes into.
-#include "platform/host/stale_temporaries.h"
+#include "platform/host/files/stale_temporaries.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "platform/host/host_ports.h"
-#include "platform/host/port_listing.h"
+#include "platform/host/ports/host_ports.h"
+#include "platform/host/ports/port_listing.h"
 #include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 

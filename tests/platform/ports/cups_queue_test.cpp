@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/host_ports.h"
-#include "platform/host/port_listing.h"
+#include "platform/host/ports/host_ports.h"
+#include "platform/host/ports/port_listing.h"
 #include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 

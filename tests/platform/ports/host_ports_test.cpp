@@ -1,7 +1,7 @@
 // The Linux ports against real targets: capture files, devices, a full disk, socket
 // printers that read, stall or reset, a serial line on a pseudo-terminal, and
 // data files in the current directory.
-#include "platform/host/host_ports.h"
+#include "platform/host/ports/host_ports.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <fstream>
 
 #include "output/output_target.h"
-#include "platform/host/port_targets.h"
+#include "platform/host/ports/port_targets.h"
 #include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/host/port_sink.h"
-#include "platform/host/port_table.h"
+#include "platform/host/ports/port_sink.h"
+#include "platform/host/ports/port_table.h"
 
 namespace qb {
 

@@ -1,7 +1,7 @@
 // The port listing against real parts: pseudo-terminals, capture files, a
 // closed and an open socket, and devices this user may not open. The probe
 // sends nothing and changes nothing.
-#include "platform/host/port_listing.h"
+#include "platform/host/ports/port_listing.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -1,6 +1,6 @@
 // Reading the port table: accepted entries and options, refused lines with
 // their line numbers, the equipment word, and where the table is looked for.
-#include "platform/host/port_table.h"
+#include "platform/host/ports/port_table.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,0 +1,469 @@
+// Painting the text-mode screen on the terminal: per row, the cells whose
+// glyph differs from what the terminal shows, written with the shortest
+// moves, blanks cleared where clearing is shorter, one write per paint.
+#include "platform/host/display/host_display.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+
+#include "platform/host/terminal/host_wake.h"
+#include "platform/host/terminal/write_all.h"
+
+namespace qb {
+
+namespace {
+
+// newterm keeps three screen-sized windows of its own, which the display
+// never paints through: told the screen is one cell (through the LINES and
+// COLUMNS it honours), it makes them that small. The display takes the real
+// size from the terminal. The caller's own LINES and COLUMNS are put back.
+SCREEN* NewTermWithoutWindows(FILE* out, FILE* in) {
+  const char* names[2] = {"LINES", "COLUMNS"};
+  std::string saved[2];
+  bool had[2];
+  for (int i = 0; i < 2; ++i) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    if (had[i]) saved[i] = v;
+    setenv(names[i], "1", 1);
+  }
+  SCREEN* screen = newterm(nullptr, out, in);
+  for (int i = 0; i < 2; ++i) {
+    if (had[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
+  return screen;
+}
+
+// True for a glyph that shows as an empty cell.
+bool IsBlank(const CellGlyph& g) {
+  return g.width == 1 && g.code == U' ';
+}
+
+// True for a cell that shows as a blank whatever its neighbours are.
+bool IsBlankCell(const TextCell& c) {
+  if (c.show == kShowBlank) return true;
+  if (c.show == kShowLead || c.show == kShowTrail) return false;
+  return c.ch == ' ' || c.ch == 0x00 || c.ch == 0xFF;
+}
+
+// The longest gap of unchanged cells worth writing again instead of a move.
+constexpr int kMaxReprint = 8;
+
+}  // namespace
+
+// One row's glyphs and attributes, decoded on first use during a paint.
+struct HostDisplay::RowGlyphs {
+  const TextScreen& screen;
+  int y;
+  CellGlyph glyph[kScreenColumns];
+  uint8_t attr[kScreenColumns];
+  bool have[kScreenColumns] = {};
+
+  // The glyph at column x (a two-column glyph's attribute is its first cell's).
+  const CellGlyph& At(int x) {
+    if (!have[x]) {
+      glyph[x] = GlyphAt(screen, x, y);
+      attr[x] = screen.At(x, y).attr;
+      have[x] = true;
+    }
+    return glyph[x];
+  }
+};
+
+HostDisplay::~HostDisplay() {
+  Stop();
+}
+
+// newterm on the streams sets the terminal up (its modes, keypad transmit
+// mode, alternate screen, hidden cursor) and loads its terminfo entry; keys
+// are read and timed by the key reader, and the paint is written here. The
+// wake signals come first so that ncurses keeps its own resize handler out.
+bool HostDisplay::Start(FILE* out, FILE* in) {
+  if (screen_) return true;
+  InstallWakeSignals();
+  screen_ = NewTermWithoutWindows(out, in);
+  if (!screen_) return false;
+  set_term(screen_);
+  noecho();
+  nonl();
+  cbreak();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  curs_set(0);
+  outFd_ = fileno(out);
+  caps_ = LoadTerminalCaps();
+  encoder_.Begin(&caps_);
+  for (int a = 0; a < 256; ++a) looks_[a] = LookOf(static_cast<uint8_t>(a), caps_);
+  writer_.Begin(&caps_, kMinTerminalRows, kMinTerminalColumns);
+  TakeSize();
+  valid_ = false;
+  tooSmall_ = false;
+  noticeShown_ = false;
+  bell_ = false;
+  return true;
+}
+
+// The look is put back first; endwin puts back the terminal modes saved by
+// newterm, shows the cursor and leaves the alternate screen.
+void HostDisplay::Stop() {
+  if (!screen_) return;
+  set_term(screen_);
+  writer_.ResetLook();
+  writer_.Flush(outFd_);
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+}
+
+void HostDisplay::Invalidate() {
+  valid_ = false;
+  noticeShown_ = false;
+}
+
+// The window size from the terminal itself, since our SIGWINCH handler
+// stands in for ncurses' own.
+void HostDisplay::TakeSize() {
+  winsize size{};
+  if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  } else {
+    rows_ = kMinTerminalRows;
+    columns_ = kMinTerminalColumns;
+  }
+  writer_.SetSize(rows_, columns_);
+}
+
+void HostDisplay::Resize() {
+  if (!screen_) return;
+  set_term(screen_);
+  TakeSize();
+  Invalidate();
+}
+
+// reset_prog_mode puts back the modes ncurses set (raw or cbreak, no echo);
+// the shell may have left the normal screen, keypad off and the cursor shown.
+void HostDisplay::Resume() {
+  if (!screen_) return;
+  set_term(screen_);
+  reset_prog_mode();
+  WriteAll(outFd_, caps_.smcup + caps_.smkx);
+  writer_.Forget();
+  Resize();
+}
+
+bool HostDisplay::HasAlternateScreen() const {
+  return !caps_.smcup.empty() && !caps_.rmcup.empty();
+}
+
+void HostDisplay::Bell() {
+  if (screen_) bell_ = true;
+}
+
+// raw() keeps Ctrl-C and friends as characters; cbreak() gives them back as signals.
+void HostDisplay::SetRaw(bool rawMode) {
+  if (!screen_) return;
+  set_term(screen_);
+  if (rawMode) {
+    raw();
+  } else {
+    noraw();
+    cbreak();
+  }
+}
+
+// The line-drawing set is switched off first: the paint may have left it on,
+// and sgr0 does not end it on every terminal.
+std::string HostDisplay::ResetBytes() const {
+  return caps_.rmacs + caps_.sgr0 + caps_.cnorm + caps_.rmkx + caps_.rmcup;
+}
+
+std::string HostDisplay::ClearBytes() const {
+  return caps_.clear;
+}
+
+// Clears the terminal for a full paint, in the look of the screen's most
+// common blank where clearing fills with it, so that those cells need no bytes.
+void HostDisplay::ClearAll(const TextScreen& screen) {
+  int counts[256] = {};
+  int rows = std::min(kScreenRows, rows_);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < kScreenColumns; ++x)
+      if (IsBlankCell(screen.At(x, y))) ++counts[screen.At(x, y).attr];
+  int best = 0x07;
+  for (int a = 0; a < 256; ++a)
+    if (counts[a] > counts[best]) best = a;
+  const Look& look = looks_[best];
+  if (caps_.backColourErase || look.IsDefault()) {
+    writer_.SetLook(look);
+    writer_.ClearScreen();
+    shown_.Blank(static_cast<uint8_t>(best));
+  } else {
+    writer_.SetLook(Look{});
+    writer_.ClearScreen();
+    shown_.Forget();
+  }
+}
+
+// Marks the columns whose glyph must be written: those that differ from the
+// terminal, the whole of every glyph they belong to, and the other half of a
+// two-column character on the terminal that writing them would break.
+void HostDisplay::MarkChanges(RowGlyphs& row, int from, int to, bool* mask) const {
+  const ShownCell* shown = shown_.cells[row.y];
+  int lo = kScreenColumns, hi = -1;
+  for (int x = from; x <= to; ++x) {
+    const CellGlyph& g = row.At(x);
+    bool differs = g.width == 0 ? shown[x].width != 0
+                                : shown[x].code != g.code || shown[x].width != g.width ||
+                                      shown[x].attr != row.attr[x];
+    if (!differs) continue;
+    mask[x] = true;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  for (bool grew = hi >= 0; grew;) {
+    grew = false;
+    auto mark = [&](int c) {
+      if (c < 0 || c >= kScreenColumns || mask[c]) return;
+      mask[c] = true;
+      lo = std::min(lo, c);
+      hi = std::max(hi, c);
+      grew = true;
+    };
+    for (int x = lo; x <= hi; ++x) {
+      if (!mask[x]) continue;
+      int start = row.At(x).width == 0 && x > 0 ? x - 1 : x;
+      int end = start + (row.At(start).width == 2 ? 1 : 0);
+      mark(start);
+      mark(end);
+      if (shown[start].width == 0) mark(start - 1);
+      if (shown[end].width == 2) mark(end + 1);
+    }
+  }
+}
+
+// Writes one glyph at its column (the cursor moves there first) and notes it
+// as shown.
+void HostDisplay::PaintGlyph(RowGlyphs& row, int x) {
+  const CellGlyph& g = row.At(x);
+  int y = row.y;
+  if (caps_.autoMargin && !caps_.eatNewline && y == rows_ - 1 && x + g.width >= columns_) {
+    PaintLastCell(row, x);
+    return;
+  }
+  GlyphText t = g.width == 2 ? encoder_.Wide(g.code) : encoder_.Narrow(g.code);
+  writer_.MoveTo(y, x);
+  writer_.SetLook(looks_[row.attr[x]]);
+  if (!caps_.smacs.empty()) writer_.SetAcs(t.acs);
+  writer_.Put(t.bytes, t.length, t.span);
+  // A GB2312 character always takes two cells, but some (curly quotes,
+  // Greek, Cyrillic) are one column wide on the terminal: the second cell is
+  // blanked so that nothing drawn there before stays visible.
+  if (g.width == 2 && t.span == 1) writer_.Put(" ", 1, 1);
+  shown_.Place(x, y, g.code, g.width == 2 ? 2 : 1, row.attr[x]);
+}
+
+// The bottom-right cell of a terminal that scrolls as soon as it is written:
+// its glyph is written one column early and pushed into place by inserting a
+// blank before it, and the glyph before it is written again over that blank.
+// Without an insert (or for a two-column glyph there) the cell stays as it is.
+void HostDisplay::PaintLastCell(RowGlyphs& row, int x) {
+  const CellGlyph& g = row.At(x);
+  int y = row.y;
+  if (g.width != 1 || x < 1 || !writer_.CanInsert()) return;
+  int before = row.At(x - 1).width == 0 ? x - 2 : x - 1;
+  if (before < 0) return;
+  GlyphText last = encoder_.Narrow(g.code);
+  writer_.MoveTo(y, x - 1);
+  writer_.SetLook(looks_[row.attr[x]]);
+  if (!caps_.smacs.empty()) writer_.SetAcs(last.acs);
+  writer_.Put(last.bytes, last.length, 1);
+  writer_.MoveTo(y, x - 1);
+  writer_.InsertBlank();
+  shown_.Place(x - 1, y, U' ', 1, row.attr[x]);
+  shown_.cells[y][x - 1] = ShownCell{};
+  shown_.cells[y][x] = ShownCell{g.code, 1, row.attr[x]};
+  PaintGlyph(row, before);
+}
+
+// Writes the unchanged glyphs between the cursor and column x again when
+// that is shorter than moving over them; false when it is not. They must all
+// be in the look the cursor has or all in the look column x needs, so that
+// writing them costs no look change of its own.
+bool HostDisplay::Reprint(RowGlyphs& row, int x) {
+  if (!writer_.CursorKnown() || writer_.Row() != row.y || !writer_.LookKnown()) return false;
+  int from = writer_.Column();
+  if (from >= x || x - from > kMaxReprint) return false;
+  const Look& target = looks_[row.attr[x]];
+  bool inCurrent = true, inTarget = true;
+  int budget = writer_.MoveCost(row.y, x);
+  int cost = 0, c = from;
+  while (c < x) {
+    const CellGlyph& g = row.At(c);
+    if (g.width == 0) return false;
+    const Look& look = looks_[row.attr[c]];
+    inCurrent = inCurrent && look == writer_.CurrentLook();
+    inTarget = inTarget && look == target;
+    if (!inCurrent && !inTarget) return false;
+    GlyphText t = g.width == 2 ? encoder_.Wide(g.code) : encoder_.Narrow(g.code);
+    if (t.acs != writer_.AcsOn()) return false;
+    cost += t.length + (g.width == 2 && t.span == 1 ? 1 : 0);
+    if (cost >= budget) return false;
+    c += g.width == 2 ? 2 : 1;
+  }
+  if (c != x) return false;
+  for (c = from; c < x; c += row.At(c).width == 2 ? 2 : 1) PaintGlyph(row, c);
+  return true;
+}
+
+// A run of blanks from column x: cleared to the line's end or erased where
+// that is shorter than writing spaces (the terminal must fill cleared cells
+// with the current background). Returns the columns done, 0 for none.
+int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
+  uint8_t attr = row.attr[x];
+  const Look& look = looks_[attr];
+  if (!(caps_.backColourErase || look.IsDefault())) return 0;
+  auto blank = [&](int c) { return IsBlank(row.At(c)) && row.attr[c] == attr; };
+  int run = 0;
+  while (x + run < kScreenColumns && mask[x + run] && blank(x + run)) ++run;
+  bool toEnd = columns_ == kScreenColumns;
+  for (int c = x + run; toEnd && c < kScreenColumns; ++c) toEnd = blank(c);
+  int y = row.y;
+  // Blanks already there between the cursor and the run are cleared with it,
+  // which saves the move.
+  int start = x;
+  if (toEnd && writer_.CursorKnown() && writer_.Row() == y && writer_.Column() < x) {
+    int c = writer_.Column();
+    while (c < x && blank(c)) ++c;
+    if (c == x) start = writer_.Column();
+  }
+  int savedMove = start == x ? 0 : writer_.MoveCost(y, x);
+  if (toEnd && !caps_.el.empty() && static_cast<int>(caps_.el.size()) < run + savedMove) {
+    writer_.MoveTo(y, start);
+    writer_.SetLook(look);
+    writer_.ClearToLineEnd();
+    for (int c = start; c < kScreenColumns; ++c) shown_.Place(c, y, U' ', 1, attr);
+    return kScreenColumns - x;
+  }
+  // After an erase the cursor stays at the run's start: a move follows.
+  constexpr int kMoveAfter = 4;
+  int erase = writer_.EraseCost(run);
+  if (erase > 0 && erase + kMoveAfter < run) {
+    writer_.MoveTo(y, x);
+    writer_.SetLook(look);
+    writer_.EraseCells(run);
+    for (int c = x; c < x + run; ++c) shown_.Place(c, y, U' ', 1, attr);
+    return run;
+  }
+  return 0;
+}
+
+// Paints the changed glyphs of a row's span, left to right. Only columns
+// whose cell or a neighbour's changed since the last paint are decoded.
+void HostDisplay::PaintRow(const TextScreen& screen, int y, int first, int last, bool full) {
+  RowGlyphs row{screen, y, {}, {}, {}};
+  bool mask[kScreenColumns] = {};
+  const TextCell* cells = screen.Row(y);
+  TextCell* painted = painted_[y];
+  int from = kScreenColumns, to = -1;
+  for (int x = first; x <= last; ++x) {
+    if (!full && cells[x] == painted[x]) continue;
+    painted[x] = cells[x];
+    from = std::min(from, x);
+    to = x;
+  }
+  if (to < 0) return;
+  // A changed cell can change the glyph of its neighbours (a character's halves).
+  MarkChanges(row, std::max(0, from - 1), std::min(kScreenColumns - 1, to + 1), mask);
+  for (int x = 0; x < kScreenColumns; ++x) {
+    if (!mask[x]) continue;
+    const CellGlyph& g = row.At(x);
+    if (g.width == 0) continue;  // painted with its first half
+    if (IsBlank(g)) {
+      int done = PaintBlanks(row, x, mask);
+      if (done > 0) {
+        x += done - 1;
+        continue;
+      }
+    }
+    Reprint(row, x);
+    PaintGlyph(row, x);
+  }
+}
+
+// Writes a text of the notice at the cursor.
+void HostDisplay::PutText(const wchar_t* text) {
+  for (const wchar_t* p = text; *p; ++p) {
+    char32_t code = static_cast<char32_t>(*p);
+    GlyphText t = code < 0x80 ? encoder_.Narrow(code) : encoder_.Wide(code);
+    writer_.Put(t.bytes, t.length, t.span);
+  }
+}
+
+// The notice shown while the terminal is smaller than the screens need.
+void HostDisplay::ShowTooSmall() {
+  writer_.SetLook(Look{});
+  if (!caps_.smacs.empty()) writer_.SetAcs(false);
+  writer_.ClearScreen();
+  wchar_t line[160];
+  std::swprintf(line, 160, L"终端窗口太小（%d × %d），至少需要 %d × %d。", columns_, rows_,
+                kMinTerminalColumns, kMinTerminalRows);
+  PutText(line);
+  std::swprintf(line, 160, L"Terminal too small: %d x %d. Please make it at least %d x %d.",
+                columns_, rows_, kMinTerminalColumns, kMinTerminalRows);
+  writer_.MoveTo(std::min(2, rows_ - 1), 0);
+  PutText(line);
+  writer_.ShowCursor(false);
+  shown_.Forget();
+}
+
+// The cursor where the screen has it, or hidden and left wherever the last
+// paint put it (no move is sent for a cursor nobody sees).
+void HostDisplay::PlaceCursor(const TextScreen& screen) {
+  bool visible = screen.CursorVisible() && screen.cursorY < rows_ && screen.cursorX < columns_;
+  if (visible) {
+    writer_.MoveTo(screen.cursorY, screen.cursorX);
+    writer_.ShowCursor(true);
+  } else {
+    writer_.ShowCursor(false);
+  }
+}
+
+// Brings the terminal up to date with the screen in one write.
+void HostDisplay::Paint(const TextScreen& screen) {
+  if (!screen_) return;
+  if (bell_) writer_.Bell();
+  bell_ = false;
+  if (columns_ < kMinTerminalColumns || rows_ < kMinTerminalRows) {
+    tooSmall_ = true;
+    if (!noticeShown_) ShowTooSmall();
+    noticeShown_ = true;
+    valid_ = false;
+    writer_.Flush(outFd_);
+    return;
+  }
+  tooSmall_ = false;
+  noticeShown_ = false;
+  bool full = !valid_;
+  if (full) ClearAll(screen);
+  int rows = std::min(kScreenRows, rows_);
+  for (int y = 0; y < rows; ++y) {
+    int first = full ? 0 : screen.DirtyFirst(y);
+    int last = full ? kScreenColumns - 1 : screen.DirtyLast(y);
+    if (first <= last) PaintRow(screen, y, first, last, full);
+  }
+  valid_ = true;
+  PlaceCursor(screen);
+  writer_.Flush(outFd_);
+}
+
+}  // namespace qb

@@ -1,0 +1,98 @@
+// The display system: paints the text-mode screen on a real terminal
+// (GB2312 characters as wide characters, box runs as line drawing, other
+// bytes as code page 437 glyphs, PC colours), sending only the cells that
+// differ from what the terminal shows. ncursesw sets the terminal up, gives
+// its capabilities and puts it back at the end; the paint itself is written
+// here, in one write per paint. Rows 1-24 need an 80 x 24 terminal; row 25
+// shows where the terminal has it.
+#pragma once
+
+#include <curses.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/host/display/glyph_bytes.h"
+#include "platform/host/display/shown_grid.h"
+#include "platform/host/display/terminal_caps.h"
+#include "platform/host/display/terminal_look.h"
+#include "platform/host/display/terminal_writer.h"
+#include "platform/textmode/cell_glyph.h"
+#include "platform/textmode/text_screen.h"
+
+namespace qb {
+
+// The smallest terminal the screens fit: they use rows 1-24.
+inline constexpr int kMinTerminalColumns = 80;
+inline constexpr int kMinTerminalRows = 24;
+
+class HostDisplay {
+ public:
+  HostDisplay() = default;
+  ~HostDisplay();
+  HostDisplay(const HostDisplay&) = delete;
+  HostDisplay& operator=(const HostDisplay&) = delete;
+
+  // Starts ncurses on the terminal behind the streams; false when it cannot.
+  bool Start(FILE* out, FILE* in);
+  // Ends ncurses; the terminal is back in the mode it had at Start.
+  void Stop();
+  bool Active() const { return screen_ != nullptr; }
+  // Paints what changed since the last paint, places the cursor, writes it out.
+  void Paint(const TextScreen& screen);
+  // The next paint redraws everything (Ctrl-L).
+  void Invalidate();
+  // The terminal's size may have changed: take it, and redraw everything.
+  void Resize();
+  // Continued after a stop: the terminal modes, keypad mode, alternate
+  // screen and cursor visibility put back, and everything redrawn.
+  void Resume();
+  // True while the terminal is too small and the size notice is shown.
+  bool TooSmall() const { return tooSmall_; }
+  // True when the terminal has an alternate screen that keeps the shell's.
+  bool HasAlternateScreen() const;
+  // Sounds the terminal bell with the next paint.
+  void Bell();
+  // Raw mode (no signal keys) or the terminal's normal signal keys.
+  void SetRaw(bool rawMode);
+  // Bytes that put the terminal's screen back (line drawing, attributes,
+  // cursor, keypad, alternate screen), for the signal handlers.
+  std::string ResetBytes() const;
+  // Bytes that clear the terminal and home its cursor.
+  std::string ClearBytes() const;
+
+ private:
+  // The glyph a paint puts at a column of a row, decoded once per paint.
+  struct RowGlyphs;
+  void TakeSize();
+  void ClearAll(const TextScreen& screen);
+  void PaintRow(const TextScreen& screen, int y, int first, int last, bool full);
+  void MarkChanges(RowGlyphs& row, int from, int to, bool* mask) const;
+  bool Reprint(RowGlyphs& row, int x);
+  void PaintGlyph(RowGlyphs& row, int x);
+  void PaintLastCell(RowGlyphs& row, int x);
+  int PaintBlanks(RowGlyphs& row, int x, const bool* mask);
+  void PlaceCursor(const TextScreen& screen);
+  void ShowTooSmall();
+  void PutText(const wchar_t* text);
+
+  SCREEN* screen_ = nullptr;
+  bool valid_ = false;        // the terminal shows what shown_ holds
+  bool tooSmall_ = false;     // the terminal is too small for the screens
+  bool noticeShown_ = false;  // the size notice for the current size is on the terminal
+  bool bell_ = false;         // a bell goes out with the next paint
+  int outFd_ = -1;
+  int rows_ = 0, columns_ = 0;  // the terminal's size
+  TerminalCaps caps_;
+  TerminalWriter writer_;
+  GlyphEncoder encoder_;
+  std::array<Look, 256> looks_{};
+  ShownGrid shown_;
+  // The screen's cells as the last paint saw them: a glyph depends only on
+  // its cell and the two beside it, so cells equal here need no decoding.
+  TextCell painted_[kScreenRows][kScreenColumns];
+};
+
+}  // namespace qb

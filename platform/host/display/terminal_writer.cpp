@@ -1,0 +1,222 @@
+// Terminal output with the shortest moves and look changes.
+#include "platform/host/display/terminal_writer.h"
+
+#include <cstring>
+
+#include "platform/host/terminal/write_all.h"
+
+namespace qb {
+
+namespace {
+
+// The shortest of the candidate moves seen so far.
+struct BestBytes {
+  char bytes[TermParam::kMaxBytes];
+  int length = -1;
+  // Keeps a candidate when it is shorter than the best so far.
+  void Consider(const char* s, int n) {
+    if (n <= 0 || (length >= 0 && n >= length)) return;
+    std::memcpy(bytes, s, static_cast<size_t>(n));
+    length = n;
+  }
+  // Keeps a prefix followed by a formatted tail when together they are shorter.
+  void Consider(const std::string& prefix, const char* s, int n) {
+    int total = static_cast<int>(prefix.size()) + n;
+    if (total > TermParam::kMaxBytes || prefix.empty()) return;
+    char joined[TermParam::kMaxBytes];
+    std::memcpy(joined, prefix.data(), prefix.size());
+    std::memcpy(joined + prefix.size(), s, static_cast<size_t>(n));
+    Consider(joined, total);
+  }
+  // Keeps count repetitions of a short sequence when they are shorter.
+  void ConsiderRepeated(const std::string& unit, int count) {
+    int total = static_cast<int>(unit.size()) * count;
+    if (unit.empty() || total > TermParam::kMaxBytes || (length >= 0 && total >= length)) return;
+    char joined[TermParam::kMaxBytes];
+    for (int i = 0; i < count; ++i) std::memcpy(joined + i * unit.size(), unit.data(), unit.size());
+    Consider(joined, total);
+  }
+};
+
+// The shortest sequence that takes the cursor from (row, column) to (y, x);
+// row -1 when the cursor's place is unknown, which leaves only absolute moves.
+BestBytes ShortestMove(const TerminalCaps& c, int row, int column, int y, int x) {
+  BestBytes best;
+  char tmp[TermParam::kMaxBytes];
+  best.Consider(tmp, c.cup.Format(tmp, y, x));
+  if (row < 0) return best;
+  if (y == row) {
+    if (c.hpa.Present()) best.Consider(tmp, c.hpa.Format(tmp, x));
+    if (x > column) {
+      if (c.cuf.Present()) best.Consider(tmp, c.cuf.Format(tmp, x - column));
+      best.ConsiderRepeated(c.cuf1, x - column);
+    } else {
+      best.ConsiderRepeated(c.cub1, column - x);
+    }
+    if (x == 0) best.Consider(c.cr.data(), static_cast<int>(c.cr.size()));
+    if (x > 0 && c.cuf.Present()) best.Consider(c.cr, tmp, c.cuf.Format(tmp, x));
+  } else if (c.vpa.Present()) {
+    if (x == column) best.Consider(tmp, c.vpa.Format(tmp, y));
+    if (x == 0) best.Consider(c.cr, tmp, c.vpa.Format(tmp, y));
+  }
+  return best;
+}
+
+}  // namespace
+
+void TerminalWriter::Begin(const TerminalCaps* caps, int rows, int columns) {
+  caps_ = caps;
+  out_.clear();
+  out_.reserve(16384);
+  for (auto& side : haveColour_)
+    for (bool& have : side) have = false;
+  SetSize(rows, columns);
+  Forget();
+}
+
+void TerminalWriter::SetSize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  row_ = column_ = -1;
+}
+
+void TerminalWriter::Forget() {
+  row_ = column_ = -1;
+  lookKnown_ = false;
+  acsKnown_ = false;
+  cursorShown_ = -1;
+}
+
+int TerminalWriter::MoveCost(int y, int x) {
+  if (row_ == y && column_ == x) return 0;
+  int n = ShortestMove(*caps_, row_, column_, y, x).length;
+  return n < 0 ? TermParam::kMaxBytes : n;
+}
+
+void TerminalWriter::MoveTo(int y, int x) {
+  if (row_ == y && column_ == x) return;
+  BestBytes best = ShortestMove(*caps_, row_, column_, y, x);
+  if (best.length <= 0) {
+    row_ = column_ = -1;
+    return;
+  }
+  out_.append(best.bytes, static_cast<size_t>(best.length));
+  row_ = y;
+  column_ = x;
+}
+
+void TerminalWriter::AppendColour(bool foreground, int pcColour) {
+  int side = foreground ? 0 : 1;
+  std::string& bytes = colourBytes_[side][pcColour & 15];
+  if (!haveColour_[side][pcColour & 15]) {
+    const TermParam& ansi = foreground ? caps_->setaf : caps_->setab;
+    const TermParam& pc = foreground ? caps_->setf : caps_->setb;
+    bytes.clear();
+    if (ansi.Present()) {
+      ansi.Append(bytes, AnsiColour(pcColour));
+    } else {
+      pc.Append(bytes, pcColour);
+    }
+    haveColour_[side][pcColour & 15] = true;
+  }
+  out_ += bytes;
+}
+
+void TerminalWriter::SetLook(const Look& want) {
+  if (lookKnown_ && look_ == want) return;
+  bool reset = !lookKnown_ || (look_.bold && !want.bold) || (look_.reverse && !want.reverse) ||
+               (want.fg < 0 && look_.fg >= 0) || (want.bg < 0 && look_.bg >= 0);
+  if (reset) {
+    out_ += caps_->sgr0;
+    look_ = Look{};
+    // sgr0 may or may not leave the line-drawing set: say so explicitly next time.
+    acsKnown_ = caps_->sgr0EndsAcs;
+    acs_ = false;
+  }
+  if (want.bold && !look_.bold) out_ += caps_->bold;
+  if (want.reverse && !look_.reverse) out_ += caps_->rev;
+  if (want.fg >= 0 && want.fg != look_.fg) AppendColour(true, want.fg);
+  if (want.bg >= 0 && want.bg != look_.bg) AppendColour(false, want.bg);
+  look_ = want;
+  lookKnown_ = true;
+}
+
+void TerminalWriter::SetAcs(bool on) {
+  if (acsKnown_ && acs_ == on) return;
+  out_ += on ? caps_->smacs : caps_->rmacs;
+  acs_ = on;
+  acsKnown_ = true;
+}
+
+// The cursor's place after the last column depends on the terminal (it wraps
+// at once, or at the next character): it counts as unknown there.
+void TerminalWriter::Put(const char* bytes, size_t count, int columns) {
+  out_.append(bytes, count);
+  if (row_ < 0) return;
+  column_ += columns;
+  if (column_ >= columns_) row_ = column_ = -1;
+}
+
+void TerminalWriter::ClearScreen() {
+  out_ += caps_->clear;
+  row_ = 0;
+  column_ = 0;
+}
+
+bool TerminalWriter::ClearToLineEnd() {
+  if (caps_->el.empty()) return false;
+  out_ += caps_->el;
+  return true;
+}
+
+int TerminalWriter::EraseCost(int count) const {
+  if (!caps_->ech.Present()) return 0;
+  char tmp[TermParam::kMaxBytes];
+  return caps_->ech.Format(tmp, count);
+}
+
+bool TerminalWriter::EraseCells(int count) {
+  if (!caps_->ech.Present()) return false;
+  caps_->ech.Append(out_, count);
+  return true;
+}
+
+bool TerminalWriter::InsertBlank() {
+  if (!caps_->ich1.empty()) {
+    out_ += caps_->ich1;
+  } else if (caps_->ich.Present()) {
+    caps_->ich.Append(out_, 1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TerminalWriter::ShowCursor(bool shown) {
+  int want = shown ? 1 : 0;
+  if (cursorShown_ == want) return;
+  out_ += shown ? caps_->cnorm : caps_->civis;
+  cursorShown_ = want;
+}
+
+void TerminalWriter::ResetLook() {
+  if (!acsKnown_ || acs_) out_ += caps_->rmacs;
+  out_ += caps_->sgr0;
+  if (caps_->colours > 0) out_ += caps_->op;
+  look_ = Look{};
+  lookKnown_ = true;
+  acs_ = false;
+  acsKnown_ = true;
+}
+
+void TerminalWriter::Bell() {
+  out_ += caps_->bel.empty() ? std::string("\a") : caps_->bel;
+}
+
+// Everything in one write where the terminal takes it.
+void TerminalWriter::Flush(int fd) {
+  WriteAll(fd, out_);
+  out_.clear();
+}
+
+}  // namespace qb

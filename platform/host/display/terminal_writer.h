@@ -1,0 +1,78 @@
+// The bytes that bring the terminal from what it shows to what it should:
+// cursor moves chosen by their length among the terminal's own moves, look
+// changes that send only what differs, line drawing on and off, clears. It
+// keeps what the terminal's cursor, look and character set are, collects
+// one paint's bytes and writes them in one go.
+#pragma once
+
+#include <string>
+
+#include "platform/host/display/terminal_caps.h"
+#include "platform/host/display/terminal_look.h"
+
+namespace qb {
+
+class TerminalWriter {
+ public:
+  // Starts on a terminal whose cursor, look and character set are unknown.
+  void Begin(const TerminalCaps* caps, int rows, int columns);
+  // The terminal's size changed (its cursor may have moved with it).
+  void SetSize(int rows, int columns);
+  // Nothing about the terminal's state is known any more (a stop, a resize).
+  void Forget();
+
+  bool CursorKnown() const { return row_ >= 0; }
+  int Row() const { return row_; }
+  int Column() const { return column_; }
+  const Look& CurrentLook() const { return look_; }
+  bool LookKnown() const { return lookKnown_; }
+  bool AcsOn() const { return acsKnown_ && acs_; }
+
+  // Bytes a move to (y, x) would take (0 when the cursor is there).
+  int MoveCost(int y, int x);
+  // Moves the cursor to 0-based (y, x) by the shortest sequence.
+  void MoveTo(int y, int x);
+  // Changes the look, sending only what differs.
+  void SetLook(const Look& look);
+  // Switches the line-drawing set on or off.
+  void SetAcs(bool on);
+  // Bytes of characters that take `columns` cells at the cursor.
+  void Put(const char* bytes, size_t count, int columns);
+  // Clears the screen in the current look (or the default, without bce); the cursor goes home.
+  void ClearScreen();
+  // Clears from the cursor to the end of its line; false when the terminal cannot.
+  bool ClearToLineEnd();
+  // Erases count cells from the cursor, which stays; false when the terminal cannot.
+  bool EraseCells(int count);
+  // Bytes ech would take for count cells (0 when the terminal has none).
+  int EraseCost(int count) const;
+  // Inserts one blank at the cursor, pushing the rest of its line right; false
+  // when the terminal cannot.
+  bool InsertBlank();
+  bool CanInsert() const { return !caps_->ich1.empty() || caps_->ich.Present(); }
+  // Shows or hides the cursor (sent only when it changes).
+  void ShowCursor(bool shown);
+  // The look back to the terminal's default, the line-drawing set off.
+  void ResetLook();
+  // Sounds the bell.
+  void Bell();
+  // Writes the collected bytes to fd.
+  void Flush(int fd);
+
+ private:
+  void AppendColour(bool foreground, int pcColour);
+
+  const TerminalCaps* caps_ = nullptr;
+  std::string out_;
+  int rows_ = 0, columns_ = 0;
+  int row_ = -1, column_ = -1;  // -1: unknown
+  Look look_;
+  bool lookKnown_ = false;
+  bool acs_ = false, acsKnown_ = false;
+  int cursorShown_ = -1;  // -1: unknown
+  // setaf/setab (or setf/setb) of each PC colour, formatted on first use.
+  std::string colourBytes_[2][16];
+  bool haveColour_[2][16] = {};
+};
+
+}  // namespace qb
