@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/host/input/host_keymap.h"
-#include "tests/platform/made_locales.h"
+#include "tests/support/made_locales.h"
 
 namespace qb {
 namespace {

@@ -17,8 +17,8 @@
 #include "platform/host/display/terminal_look.h"
 #include "platform/textmode/ansi_parser.h"
 #include "platform/textmode/cell_glyph.h"
-#include "tests/platform/pty_terminal.h"
-#include "tests/platform/terminal_model.h"
+#include "tests/support/pty_terminal.h"
+#include "tests/platform/display/terminal_model.h"
 
 namespace qb {
 namespace {

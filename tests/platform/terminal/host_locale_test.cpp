@@ -13,8 +13,8 @@
 #include "platform/host/display/host_display.h"
 #include "platform/host/terminal/host_plain.h"
 #include "platform/textmode/ansi_parser.h"
-#include "tests/platform/made_locales.h"
-#include "tests/platform/pty_terminal.h"
+#include "tests/support/made_locales.h"
+#include "tests/support/pty_terminal.h"
 
 namespace qb {
 namespace {
