@@ -5,7 +5,7 @@
 # normal end, after SIGTERM and after a crash. Also: piped output gives message 15 in UTF-8.
 set -u
 driver="$1"
-. "$(dirname "$0")/../support/tmux_lib.sh"
+. "$(dirname "$0")/../../support/tmux_lib.sh"
 qb_init console
 work=$QB_TMP
 tm() { tmux -L "$QB_SOCKET" "$@"; }

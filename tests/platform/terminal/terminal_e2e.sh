@@ -7,7 +7,7 @@
 # and the next arrow works; at the end the shell's screen returns.
 set -u
 driver="$1"
-. "$(dirname "$0")/../support/tmux_lib.sh"
+. "$(dirname "$0")/../../support/tmux_lib.sh"
 qb_init terminal
 work=$QB_TMP
 tm() { tmux -L "$QB_SOCKET" "$@"; }
