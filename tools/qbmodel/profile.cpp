@@ -12,6 +12,7 @@
 #include "model/model_file.h"
 #include "platform/host/ports/printable_text.h"
 #include "tools/qbmodel/file_io.h"
+#include "tools/qbmodel/quoting.h"
 #include "tools/qbmodel/settings_diff.h"
 #include "tools/qbmodel/settings_edit.h"
 #include "tools/qbmodel/source_guard.h"
@@ -22,21 +23,7 @@ namespace {
 
 // A TOML basic string: quotes, backslashes and control bytes escaped.
 std::string TomlString(std::string_view utf8) {
-  std::string out = "\"";
-  for (char c : utf8) {
-    uint8_t b = static_cast<uint8_t>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (b < 0x20 || b == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04X", b);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+  return Quoted(utf8, kUnicodeQuotes);
 }
 
 // True when the GB2312 name reads back from its UTF-8 form as the same bytes.
@@ -115,8 +102,9 @@ bool ReadSetting(const std::string& key, const toml::node& n, const std::string&
     out.value = std::to_string(n.as_integer()->get());
     return true;
   }
-  error = At(path, out.line,
-             "'" + Printable(key) + "': a value must be a name (a string) or a position (1 or more)");
+  error =
+      At(path, out.line,
+         "'" + Printable(key) + "': a value must be a name (a string) or a position (1 or more)");
   return false;
 }
 
@@ -170,9 +158,9 @@ bool ParseProfile(std::string_view text, const std::string& path, Profile& out,
   const toml::table& t = parsed.table();
   for (const auto& [key, node] : t) {
     if (key == "printer" || key == "mode" || key == "settings") continue;
-    error =
-        At(path, node.source().begin.line,
-           "unknown key '" + Printable(key.str()) + "' (a profile has printer, mode and [settings])");
+    error = At(
+        path, node.source().begin.line,
+        "unknown key '" + Printable(key.str()) + "' (a profile has printer, mode and [settings])");
     return false;
   }
   if (!ReadName(t, "printer", path, out.printer, error) ||
@@ -207,8 +195,8 @@ bool ApplyProfile(ImageView& v, const Profile& p, const std::string& path, std::
   std::string printer = Gb2312ToUtf8(PrinterNameOf(v)), mode = Gb2312ToUtf8(ModeNameOf(v));
   if (p.printer != printer || p.mode != mode) {
     error = path + ": the profile is for printer '" + Printable(p.printer) + "' in mode '" +
-            Printable(p.mode) + "', the model file for printer '" + Printable(printer) + "' in mode '" +
-            Printable(mode) + "'";
+            Printable(p.mode) + "', the model file for printer '" + Printable(printer) +
+            "' in mode '" + Printable(mode) + "'";
     return false;
   }
   for (const ProfileSetting& s : p.settings) {

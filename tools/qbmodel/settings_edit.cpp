@@ -8,6 +8,7 @@
 
 #include "model/gb2312.h"
 #include "output/command_stream.h"
+#include "tools/qbmodel/quoting.h"
 
 namespace qb::tool {
 
@@ -128,22 +129,7 @@ std::vector<Pos> StoredItems(const ImageView& v) {
 // Converted to UTF-8, with quotes and escapes where a bare word would not do.
 std::string ShownName(std::string_view gb) {
   std::string utf8 = Gb2312ToUtf8(gb);
-  if (!NeedsQuotes(utf8)) return utf8;
-  std::string out = "\"";
-  for (char c : utf8) {
-    uint8_t b = static_cast<uint8_t>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (b < 0x20 || b == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", b);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+  return NeedsQuotes(utf8) ? Quoted(utf8, kListingQuotes) : utf8;
 }
 
 // The name, a colon, and the values line.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/qbmodel/quoting.h"
+
 namespace qb::source {
 
 namespace {
@@ -25,27 +27,6 @@ enum class Context {
   LineEndEscape,
   MultiLiteral
 };
-
-// The length of the valid UTF-8 sequence at text[i], or 0 when it is not one
-// (overlong forms, surrogates and code points above U+10FFFF included).
-size_t Utf8SequenceLength(std::string_view text, size_t i) {
-  auto at = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-  uint8_t b = at(i);
-  if (b < 0x80) return 1;
-  size_t n = b >= 0xC2 && b <= 0xDF   ? 2
-             : b >= 0xE0 && b <= 0xEF ? 3
-             : b >= 0xF0 && b <= 0xF4 ? 4
-                                      : 0;
-  if (n == 0 || i + n > text.size()) return 0;
-  for (size_t k = 1; k < n; ++k)
-    if ((at(i + k) & 0xC0) != 0x80) return 0;
-  uint8_t second = at(i + 1);
-  if (b == 0xE0 && second < 0xA0) return 0;  // overlong
-  if (b == 0xED && second > 0x9F) return 0;  // surrogate
-  if (b == 0xF0 && second < 0x90) return 0;  // overlong
-  if (b == 0xF4 && second > 0x8F) return 0;  // above U+10FFFF
-  return n;
-}
 
 // Number of c characters in a row from text[i].
 size_t RunOf(std::string_view text, size_t i, char c) {
@@ -205,7 +186,7 @@ bool CheckSourceCharacters(std::string_view text, CharacterProblem* problem) {
   };
   for (size_t i = ByteOrderMarkLength(text); i < text.size();) {
     if (static_cast<uint8_t>(text[i]) >= 0x80) {
-      size_t n = Utf8SequenceLength(text, i);
+      size_t n = tool::Utf8SequenceLength(text, i);
       if (n == 0) return fail("not valid UTF-8");
       if (lexer.context == Context::Code)
         return fail("a non-ASCII character outside a string or comment");
