@@ -32,24 +32,9 @@ bool IsStreamOutput(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
-// Writes all bytes to fd; false with errno set on an error.
-bool WriteEvery(int fd, const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t n = write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Writes bytes to an open descriptor; false with error saying why.
 bool WriteInto(int fd, const std::vector<uint8_t>& bytes, std::string& error) {
-  if (WriteEvery(fd, bytes.data(), bytes.size())) return true;
+  if (WriteWhole(SystemReplaceCalls(), fd, bytes.data(), bytes.size())) return true;
   error = std::string("cannot write: ") + std::strerror(errno);
   return false;
 }

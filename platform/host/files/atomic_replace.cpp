@@ -32,21 +32,6 @@ std::string Because(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
 
-// Writes all bytes to fd; false with errno set on any error.
-bool WriteAll(const ReplaceCalls& calls, int fd, const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t n = calls.write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The folder of a path ("." for a bare name, "/" for a name at the root).
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -118,6 +103,20 @@ void SyncFolder(const ReplaceCalls& calls, const std::string& folder) {
 
 }  // namespace
 
+bool WriteWhole(const ReplaceCalls& calls, int fd, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t n = calls.write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 const ReplaceCalls& SystemReplaceCalls() {
   static const ReplaceCalls kSystem = {MakeTemporary, fchmod, fchown, write,        fsync,
                                        close,         rename, unlink, OpenDirectory};
@@ -143,7 +142,7 @@ bool AtomicReplaceFile(const std::string& path, const uint8_t* bytes, size_t cou
   bool ok = calls.changeMode(fd, exists ? (old.st_mode & 07777) : NewFileMode()) == 0;
   // Keeping the owner needs privileges; contents and mode match without it.
   if (ok && exists && calls.changeOwner(fd, old.st_uid, old.st_gid) != 0) errno = 0;
-  ok = ok && WriteAll(calls, fd, bytes, count) && calls.sync(fd) == 0;
+  ok = ok && WriteWhole(calls, fd, bytes, count) && calls.sync(fd) == 0;
   if (!ok) error = Because("cannot write");
   if (calls.close(fd) != 0 && ok) {
     error = Because("cannot write");

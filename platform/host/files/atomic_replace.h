@@ -31,6 +31,10 @@ struct ReplaceCalls {
 // The calls into the real file system.
 const ReplaceCalls& SystemReplaceCalls();
 
+// Writes all bytes to fd through the calls, retrying after interruptions;
+// false with errno set on any error (a write that takes nothing is EIO).
+bool WriteWhole(const ReplaceCalls& calls, int fd, const uint8_t* bytes, size_t count);
+
 // What a replacement does when a symbolic link stands under the name. A
 // replacement never writes through a link to a file nobody chose: in a folder
 // others can write to, such a link would let them overwrite any file.
