@@ -107,12 +107,12 @@ KeyTable SharedKeys() {
 
 // F2: asks message 5; yes sets the leave and quit flags.
 void QuitPrompt(Program& p) {
-  if (AskYesNo(p, MsgQuitQuestion) == 0) p.main.leave = p.main.quit = true;
+  if (AskYesNo(p, MsgQuitQuestion) == Answer::Yes) p.main.leave = p.main.quit = true;
 }
 
 // F10: asks message 10 when settings changed; true when the screen was left.
 bool BackOperation(Program& p) {
-  if (p.main.SettingsChanged == 1 && AskYesNo(p, MsgBackQuestion) != 0) return false;
+  if (p.main.SettingsChanged == 1 && AskYesNo(p, MsgBackQuestion) != Answer::Yes) return false;
   p.main.NavLevel = p.rules.backLevel(p);
   ReleaseModelFile(p.model);
   p.main.leave = true;

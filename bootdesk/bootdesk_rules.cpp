@@ -6,14 +6,16 @@
 #include "bootdesk/gap_mode.h"
 #include "console/terminal.h"
 #include "model/name_field.h"
+#include "model/program_kind.h"
 
 namespace qb {
 
 namespace {
 
-// The model is remembered for the next start, except in the gap-setting mode.
+// The model is remembered for the next start, except in the gap-setting mode
+// (its exact name, as the file's form: see kGapSettingModeName).
 bool RemembersModel(const Program& p) {
-  return NameOf(p.model.CurrentModeName) != "Gap setting";
+  return NameOf(p.model.CurrentModeName) != kGapSettingModeName;
 }
 
 // Back from the settings screen: one level up, to the mode list.

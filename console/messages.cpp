@@ -74,7 +74,7 @@ const std::string& SendQuestion(const ProgramRules& rules) {
 }  // namespace
 
 // Text of message n (1..17) for the running program; "" for other numbers.
-const char* MessageText(const ProgramRules& rules, uint8_t n) {
+const char* MessageText(const ProgramRules& rules, MessageNumber n) {
   if (n < 1 || n > 17) return "";
   if (n == 3) return SendQuestion(rules).c_str();
   return FixedTexts()[n - 1].c_str();

@@ -11,8 +11,8 @@
 #include "output/command_stream.h"
 #include "platform/fake/fake_console.h"
 #include "platform/fake/fake_ports.h"
-#include "tests/support/mem_files.h"
 #include "tests/output/model_image.h"
+#include "tests/support/mem_files.h"
 #include "tests/support/rules_of.h"
 
 namespace qb::test {
@@ -57,7 +57,8 @@ struct Rig {
   }
   // True when message 6 was shown (its text reached the console).
   bool ShowedMessage6() const {
-    std::string head = std::string(MessageText(p.rules, 6)).substr(0, 8);  // "打印机未"
+    std::string head =
+        std::string(MessageText(p.rules, MsgPrinterNotReady)).substr(0, 8);  // "打印机未"
     return console.Output().find(head) != std::string::npos;
   }
 };

@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
                        });
   }
   auto start = std::chrono::steady_clock::now();
-  uint8_t result = SendSettings(p);
+  int result = static_cast<int>(SendSettings(p));  // 0 sent, 1 not sent
   long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::steady_clock::now() - start)
                                   .count());
