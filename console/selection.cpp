@@ -121,23 +121,23 @@ void DrawSelectionFrame(Program& p, uint8_t level) {
   WriteFrameLine(con, '\xBA', ' ', '\xBA');
   WriteText(con, "\x1b[8;1H");
   WriteFrameLine(con, '\xC8', '\xCD', '\xBC');
-  WriteText(con, kCyan);
+  WriteText(con, kFrameColour);
   WriteText(con, "\x1b[21;1H");
   WriteText(con, std::string(80, '\xCD'));
   WriteText(con, "\x1b[22;1H");
-  WriteText(con, kWhite);
-  WriteText(con, kYellow);
+  WriteText(con, kTextColour);
+  WriteText(con, kKeyColour);
   WriteFormat(con, " %-3s:", Gb("回车"));
-  WriteText(con, kWhite);
+  WriteText(con, kTextColour);
   WriteFormat(con, " %-9s", Gb("肯定"));
-  WriteText(con, kYellow);
+  WriteText(con, kKeyColour);
   WriteFormat(con, " %-4s:", "ESC");
-  WriteText(con, kWhite);
+  WriteText(con, kTextColour);
   WriteFormat(con, " %-9s", Gb("退出"));
   if (level == 1) {
-    WriteText(con, kYellow);
+    WriteText(con, kKeyColour);
     WriteFormat(con, "  %-4s:", "F10");
-    WriteText(con, kWhite);
+    WriteText(con, kTextColour);
     WriteFormat(con, " %-6s", Gb("前"));
   }
 }
