@@ -17,8 +17,8 @@ namespace {
 std::string ErrorLine(const ProgramRules& rules, uint8_t code) {
   if (code == NoMemory) return "not enough memory";
   std::string patterns;
-  for (int i = 0; rules.modelPatterns[i] != nullptr; ++i)
-    patterns += std::string(i > 0 ? ", " : "") + rules.modelPatterns[i];
+  for (const char* pattern : rules.files.modelPatterns)
+    patterns += std::string(patterns.empty() ? "" : ", ") + pattern;
   return "no model files (" + patterns + ") in the current directory";
 }
 
@@ -55,7 +55,7 @@ int RunMainProgram(Platform& platform, const ProgramRules& rules, std::string& r
 void StartProgram(Program& p) {
   HookBreak(p);
   ScreenStart(p);
-  p.main.NavLevel = ReadSelectionFile(p.model, p.platform.files, p.rules.selectionFile);
+  p.main.NavLevel = ReadSelectionFile(p.model, p.platform.files, p.rules.files.selectionFile);
   if (p.main.NavLevel != 0) RedrawScreen(p, REDRAW_HEADER);
   p.main.ExitMessage = MsgNone;
   p.main.firstPass = true;

@@ -10,7 +10,7 @@ namespace qb {
 
 // Sent when the whole stream reached the target, NotSent when it did not (message 6 shown).
 SendOutcome SendSettings(Program& p) {
-  StreamSource src{p.image(), NameOf(p.model.CurrentModeName), p.rules.formatKind,
+  StreamSource src{p.image(), NameOf(p.model.CurrentModeName), p.rules.files.formatKind,
                    p.screen.LastItemIndex};
   if (SendCommandStream(p.output, p.platform.ports, src) == SendResult::Sent)
     return SendOutcome::Sent;

@@ -113,7 +113,7 @@ void QuitPrompt(Program& p) {
 // F10: asks message 10 when settings changed; true when the screen was left.
 bool BackOperation(Program& p) {
   if (p.main.SettingsChanged == 1 && AskYesNo(p, MsgBackQuestion) != Answer::Yes) return false;
-  p.main.NavLevel = p.rules.backLevel(p);
+  p.main.NavLevel = p.rules.hooks.backLevel(p);
   ReleaseModelFile(p.model);
   p.main.leave = true;
   return true;
@@ -121,7 +121,8 @@ bool BackOperation(Program& p) {
 
 // F4: the next interface of the cycle, shown in the header.
 void ChangeInterface(Program& p) {
-  InterfaceCycle cycle{p.term.PrinterPortCount, p.term.SerialPortCount, p.rules.offersDataFile};
+  InterfaceCycle cycle{p.term.PrinterPortCount, p.term.SerialPortCount,
+                       p.rules.files.offersDataFile};
   NextInterface(p.output, p.platform.ports, cycle);
   RedrawScreen(p, REDRAW_HEADER);
 }

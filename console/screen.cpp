@@ -166,7 +166,7 @@ void DrawMessageScreen(Program& p) {
 // Title line, labels line, separator, then the printer, mode and interface names.
 void DrawHeader(Program& p) {
   ConsoleServices& con = p.con();
-  const char* title = Gb(p.rules.title);
+  const char* title = Gb(p.rules.texts.title);
   int pad = (80 - static_cast<int>(std::string_view(title).size())) / 2;
   WriteText(con, "\x1b[1;1H\x1b[K");
   WriteText(con, kTextColour);

@@ -62,7 +62,7 @@ uint8_t ChoosePrinter(Program& p) {
   int r = PickFromList(p);
   if (r < 0) return SelectionCancelled;
   SetName(p.model.CurrentPrinterName, NameOf(p.selection.SelectionList[r]));
-  if (p.rules.afterPrinterChosen != nullptr) p.rules.afterPrinterChosen(p);
+  if (p.rules.hooks.afterPrinterChosen != nullptr) p.rules.hooks.afterPrinterChosen(p);
   return CatalogueOk;
 }
 
@@ -85,7 +85,7 @@ uint8_t ChooseMode(Program& p, int& r) {
 // One step of the selection: one list shown and one choice made.
 uint8_t RunSelection(Program& p, bool firstPass) {
   if (firstPass) {
-    uint8_t r = BuildCatalogue(p.catalogue, p.platform.files, p.rules.modelPatterns);
+    uint8_t r = BuildCatalogue(p.catalogue, p.platform.files, p.rules.files.modelPatterns);
     if (r != CatalogueOk) return r;
   }
   uint8_t result;
@@ -103,7 +103,7 @@ uint8_t RunSelection(Program& p, bool firstPass) {
   RedrawScreen(p, REDRAW_CLEAR_GRID | REDRAW_HEADER);
   LookUpModelFile(p.catalogue, p.model);
   // The choice is recorded only once its model has loaded.
-  if (p.main.NavLevel == 2) p.main.rememberChoice = p.rules.remembersModel(p);
+  if (p.main.NavLevel == 2) p.main.rememberChoice = p.rules.hooks.remembersModel(p);
   return CatalogueOk;
 }
 

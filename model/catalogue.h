@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "model/model_state.h"
@@ -11,9 +12,9 @@
 
 namespace qb {
 
-// Fills the Catalogue from the model-file patterns (nullptr ends the list; no
-// file of the first pattern means NoModelFiles): CatalogueOk, NoMemory or NoModelFiles.
-uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, const char* const* patterns);
+// Fills the Catalogue from the model-file patterns (no file of the first
+// pattern means NoModelFiles): CatalogueOk, NoMemory or NoModelFiles.
+uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, std::span<const char* const> patterns);
 // Sets ModelFileName from the first entry matching CurrentPrinterName and CurrentModeName.
 void LookUpModelFile(const Catalogue& cat, ModelState& model);
 // Loads ModelFileName whole and validates it: CatalogueOk, NoMemory or

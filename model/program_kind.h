@@ -3,19 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace qb {
 
 enum class ProgramKind : uint8_t { Bootdesk, Livedsk };
 
-// The names each program's model files have, in Catalogue order (nullptr ends).
-inline constexpr const char* kBootdeskModelPatterns[] = {"*.STA", "*.GAP", nullptr};
-inline constexpr const char* kLivedskModelPatterns[] = {"*.STE", nullptr};
+// The names each program's model files have, in Catalogue order.
+inline constexpr const char* kBootdeskModelPatterns[] = {"*.STA", "*.GAP"};
+inline constexpr const char* kLivedskModelPatterns[] = {"*.STE"};
 
 // The model-file patterns of the program of this kind.
-inline const char* const* ModelFilePatterns(ProgramKind kind) {
-  return kind == ProgramKind::Bootdesk ? kBootdeskModelPatterns : kLivedskModelPatterns;
+inline std::span<const char* const> ModelFilePatterns(ProgramKind kind) {
+  if (kind == ProgramKind::Bootdesk) return kBootdeskModelPatterns;
+  return kLivedskModelPatterns;
 }
 
 // BOOTDESK's mode name of the gap-setting models. Two facts read it and

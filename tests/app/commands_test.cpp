@@ -60,7 +60,7 @@ void Keys(Rig& r, std::initializer_list<uint16_t> keys) {
 // The stream the loaded model sends now.
 std::string StreamOf(Rig& r) {
   std::string s;
-  BuildCommandStream(r.p.image(), NameOf(r.p.model.CurrentModeName), r.p.rules.formatKind,
+  BuildCommandStream(r.p.image(), NameOf(r.p.model.CurrentModeName), r.p.rules.files.formatKind,
                      r.p.screen.LastItemIndex,
                      [&](std::span<const uint8_t> b) { s.append(b.begin(), b.end()); });
   return s;

@@ -183,7 +183,7 @@ TEST(MainProgram, NavLevelTable) {
     AddModel(r, "L1.STE", "PL", "CODEX2");
     AddModel(r, "L2.STE", "PL", "PJL");
     AddModel(r, "M1.STE", "PM", "codex2");  // not an escape-code name: case counts
-    r.dir.Write(qbtest::RulesOf(c.kind).selectionFile, Selection(c.start));
+    r.dir.Write(qbtest::RulesOf(c.kind).files.selectionFile, Selection(c.start));
     r.con.PushKeys(c.keys);
     bool keysOut = false;
     RunUntilKeysOut(r, &keysOut);
@@ -267,7 +267,7 @@ TEST(MainProgram, UnboundKeysBeep) {
     Rig r(c.kind);
     AddModel(r, "A1.STA", "PA", "CODEX");
     AddModel(r, "A1.STE", "PA", "PJL");
-    r.dir.Write(qbtest::RulesOf(c.kind).selectionFile,
+    r.dir.Write(qbtest::RulesOf(c.kind).files.selectionFile,
                 Selection(c.kind == ProgramKind::Bootdesk ? "A1.STA" : "A1.STE"));
     RunUntilKeysOut(r);
     r.con.TakeOutput();

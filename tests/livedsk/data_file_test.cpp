@@ -69,7 +69,7 @@ struct LiveRig : Rig {
   // The stream the loaded model sends.
   std::string Stream() {
     std::string s;
-    BuildCommandStream(p.image(), NameOf(p.model.CurrentModeName), p.rules.formatKind,
+    BuildCommandStream(p.image(), NameOf(p.model.CurrentModeName), p.rules.files.formatKind,
                        p.screen.LastItemIndex,
                        [&](std::span<const uint8_t> b) { s.append(b.begin(), b.end()); });
     return s;

@@ -42,7 +42,7 @@ struct Rig {
 
   // Loads an image built from the layout, as the main program would, with the grid counted.
   void Load(const ImageLayout& layout) {
-    p.model.image = BuildImage(layout, IsEscapeCodeMode(layout.mode, p.rules.formatKind));
+    p.model.image = BuildImage(layout, IsEscapeCodeMode(layout.mode, p.rules.files.formatKind));
     std::strncpy(p.model.CurrentModeName, layout.mode.c_str(), sizeof p.model.CurrentModeName - 1);
     p.model.loaded = true;
     p.screen.LastItemIndex = CountLastItemIndex(p.image());
@@ -50,7 +50,7 @@ struct Rig {
   // The stream SendSettings should deliver for the loaded model.
   std::string Expected() {
     std::string s;
-    BuildCommandStream(p.image(), p.model.CurrentModeName, p.rules.formatKind,
+    BuildCommandStream(p.image(), p.model.CurrentModeName, p.rules.files.formatKind,
                        p.screen.LastItemIndex,
                        [&](std::span<const uint8_t> b) { s.append(b.begin(), b.end()); });
     return s;
