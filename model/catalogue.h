@@ -27,12 +27,14 @@ void ReleaseModelFile(ModelState& model);
 // Writes the image back over ModelFileName (atomically; through a link only
 // to the file that was loaded); false when it could not be written, with the
 // reason in *why when it is given.
-bool SaveModelFile(const ModelState& model, FileServices& files, std::string* why = nullptr);
+[[nodiscard]] bool SaveModelFile(const ModelState& model, FileServices& files,
+                                 std::string* why = nullptr);
 // Reads the SelectionFile into ModelFileName: 2 when read, else 0.
 uint8_t ReadSelectionFile(ModelState& model, FileServices& files, const char* selectionFile);
 // Writes ModelFileName into the SelectionFile (atomically; a link under its
 // name is replaced, never written through); false when it could not be written.
-bool WriteSelectionFile(const ModelState& model, FileServices& files, const char* selectionFile);
+[[nodiscard]] bool WriteSelectionFile(const ModelState& model, FileServices& files,
+                                      const char* selectionFile);
 // Frees the Catalogue table.
 void FreeCatalogue(Catalogue& cat);
 
