@@ -8,10 +8,10 @@
 
 namespace qb {
 
-// The answer to a yes/no question (the design's numbers 0, 1, 2).
-enum class Answer : uint8_t { Yes = 0, No = 1, Esc = 2 };
-// How the line editor was left (the design's numbers 0 and 2).
-enum class EditResult : uint8_t { Accepted = 0, Esc = 2 };
+// The answer to a yes/no question.
+enum class Answer : uint8_t { Yes, No, Esc };
+// How the line editor was left.
+enum class EditResult : uint8_t { Accepted, Esc };
 
 void ShowMessageAndWait(Program& p, MessageNumber n);
 // Asks message n and waits for Y, N or Esc.

@@ -7,8 +7,7 @@
 
 namespace qb {
 
-// The messages the programs show by number.
-// A message is stored and compared by its number.
+// The messages the programs show, stored and compared by their numbers.
 enum MessageNumber : uint8_t {
   MsgNone = 0,  // no message (ExitMessage: the exit prints nothing)
   MsgNoMemory = 1,

@@ -137,6 +137,24 @@ TEST(MainProgram, StartPathsAndExitMessages) {
   }
 }
 
+// A model chosen from the lists is remembered; when the SelectionFile cannot
+// be replaced (a folder holds its name) the run says so on standard error.
+TEST(MainProgram, ChoiceThatCannotBeRememberedIsReported) {
+  for (bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked);
+    Rig r;
+    BootFolder(r);
+    if (blocked) std::filesystem::create_directory(r.dir / "BOOTDESK.DEF");
+    r.con.PushKeys({key::Enter, key::Enter, key::F2, Ch('y')});
+    std::string report;
+    EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk), report), 0);
+    EXPECT_EQ(report, blocked ? "BOOTDESK.DEF: could not be written; the last choice is kept" : "");
+    if (!blocked) {
+      EXPECT_EQ(r.dir.ReadText("BOOTDESK.DEF"), Selection("A1.STA"));
+    }
+  }
+}
+
 // Starting on a remembered model draws its settings screen directly.
 TEST(MainProgram, StartsOnRememberedModel) {
   Rig r;

@@ -140,7 +140,7 @@ TEST(EditLine, KeyTable) {
   struct Case {
     EditMode mode;
     std::initializer_list<uint16_t> keys;
-    uint8_t answer;
+    EditResult answer;
     const char* name;  // DataFileName afterwards
     const char* dir;   // DataFileDir afterwards
     int beeps;
@@ -148,30 +148,36 @@ TEST(EditLine, KeyTable) {
   } cases[] = {
       {EditMode::Name,
        {Ch('r'), Ch('e'), Ch('p'), Ch('o'), Ch('r'), Ch('t'), Ch('1'), key::Enter},
-       0,
+       EditResult::Accepted,
        "report1._PR",
        "             ",
        0,
        "report1"},
-      {EditMode::Name, {key::Enter, Ch('A'), key::Enter}, 0, "A._PR", "             ", 1, "A"},
+      {EditMode::Name,
+       {key::Enter, Ch('A'), key::Enter},
+       EditResult::Accepted,
+       "A._PR",
+       "             ",
+       1,
+       "A"},
       {EditMode::Name,
        {Ch('1'), Ch('2'), Ch('3'), Ch('4'), Ch('5'), Ch('6'), Ch('7'), Ch('8'), Ch('9'),
         key::Enter},
-       0,
+       EditResult::Accepted,
        "12345678._PR",
        "             ",
        1,
        "12345678"},
       {EditMode::Name,
        {Ch('a'), Ch('b'), key::Backspace, Ch('c'), key::Enter},
-       0,
+       EditResult::Accepted,
        "ac._PR",
        "             ",
        0,
        "ac"},
       {EditMode::Name,
        {Ch('a'), Ch('b'), key::Left, key::Left, key::Left, Ch('Z'), key::Enter},
-       0,
+       EditResult::Accepted,
        "Z._PR",
        "             ",
        1,
@@ -179,16 +185,22 @@ TEST(EditLine, KeyTable) {
       {EditMode::Name,
        {Ch(' '), Ch('.'), Ch('\\'), Ch(':'), Ch('%'), 0xB0A1, key::F1, Ch('$'), Ch('\''), Ch('~'),
         key::Enter},
-       0,
+       EditResult::Accepted,
        "$'~._PR",
        "             ",
        7,
        "$'~"},
-      {EditMode::Name, {Ch('a'), Ch('b'), key::Esc}, 2, "             ", "             ", 0, "ab"},
-      {EditMode::Directory, {key::Enter}, 0, "             ", "", 0, ""},
+      {EditMode::Name,
+       {Ch('a'), Ch('b'), key::Esc},
+       EditResult::Esc,
+       "             ",
+       "             ",
+       0,
+       "ab"},
+      {EditMode::Directory, {key::Enter}, EditResult::Accepted, "             ", "", 0, ""},
       {EditMode::Directory,
        {Ch('s'), Ch('U'), Ch('b'), key::Enter},
-       0,
+       EditResult::Accepted,
        "             ",
        "sUb",
        0,
@@ -199,7 +211,7 @@ TEST(EditLine, KeyTable) {
     SCOPED_TRACE("case " + std::to_string(i++));
     Rig r(ProgramKind::Livedsk);
     r.con.PushKeys(c.keys);
-    EXPECT_EQ(static_cast<uint8_t>(EditLine(r.p, 40, 21, c.mode)), c.answer);  // 0 accepted, 2 Esc
+    EXPECT_EQ(EditLine(r.p, 40, 21, c.mode), c.answer);
     EXPECT_STREQ(r.p.dialogs.DataFileName, c.name);
     EXPECT_STREQ(r.p.dialogs.DataFileDir, c.dir);
     EXPECT_EQ(r.con.BeepCount(), c.beeps);

@@ -127,6 +127,20 @@ TEST(WriteDataFile, PromptsAndWhereTheFileLands) {
   }
 }
 
+// What is typed shows in the field of its prompt on row 21: the subdirectory
+// from column 48 (message 12), the name from column 38 (message 16).
+TEST(WriteDataFile, TypedTextShowsInThePromptsField) {
+  struct Case {
+    std::vector<uint16_t> keys;
+    int column;  // where the typed "ABC" starts on row 21
+  } cases[] = {{Typed("ABC"), 48}, {Join({Typed("OUT"), kEnter, Typed("ABC")}), 38}};
+  for (const Case& c : cases) {
+    LiveRig r;
+    EXPECT_EQ(r.Write(c.keys), 0xFF);  // still in the prompt
+    EXPECT_EQ(r.Cells(21, c.column - 1, 5), " ABC ") << c.column;
+  }
+}
+
 // The subdirectory is made when new and used as it is when it exists.
 TEST(WriteDataFile, SubdirectoryMadeOrUsed) {
   for (bool exists : {false, true}) {
