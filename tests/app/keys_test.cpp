@@ -105,6 +105,19 @@ TEST(KeyHelp, KeyLinesOfBothPrograms) {
                 "  Alt+1 ... Alt+0 stand for F1 ... F10 on terminals that keep those keys.\n");
 }
 
+// The files section of --help names each program's model-file patterns, its
+// SelectionFile and, for LIVEDSK alone, the data files.
+TEST(KeyHelp, FilesSectionOfEachProgram) {
+  std::string boot = HelpText(qbtest::RulesOf(ProgramKind::Bootdesk));
+  std::string live = HelpText(qbtest::RulesOf(ProgramKind::Livedsk));
+  EXPECT_NE(boot.find("\n  *.STA and *.GAP   the model files"), std::string::npos);
+  EXPECT_NE(boot.find("\n  BOOTDESK.DEF      the last model chosen"), std::string::npos);
+  EXPECT_EQ(boot.find("._PR"), std::string::npos);
+  EXPECT_NE(live.find("\n  *.STE   the model files"), std::string::npos);
+  EXPECT_NE(live.find("\n  LIVEDSK.DEF      the last model chosen"), std::string::npos);
+  EXPECT_NE(live.find("\n  SUBDIR/NAME._PR  data files"), std::string::npos);
+}
+
 // Every key that a table binds to an action or describes in --help has its
 // line in --help and a tag in the program's manual page, "?" among them.
 TEST(KeyHelp, EveryKeyIsInHelpAndInTheManualPage) {
