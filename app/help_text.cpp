@@ -83,22 +83,23 @@ std::string LayOut(const std::vector<const KeyBinding*>& lines) {
 // The common keys in their order, then the program's own and its modes' keys.
 std::string KeyHelp(const ProgramRules& rules) {
   std::vector<const KeyBinding*> common, own;
-  AddHelpLines(rules.sharedKeys(), common);
+  AddHelpLines(rules.keys.shared(), common);
   AddHelpLines(PickListKeys(), common);
   std::stable_sort(common.begin(), common.end(), [](const KeyBinding* a, const KeyBinding* b) {
     return KeyRank(a->key) < KeyRank(b->key);
   });
-  AddHelpLines(rules.keys, own);
-  for (const ScreenMode* mode : rules.modes) AddHelpLines(mode->keys, own);
+  AddHelpLines(rules.keys.own, own);
+  for (const ScreenMode* mode : rules.keys.modes) AddHelpLines(mode->keys, own);
   return LayOut(common) + LayOut(own);
 }
 
 // The model-file patterns as one text: "*.STA and *.GAP".
 std::string PatternList(const ProgramRules& rules) {
   std::string text;
-  for (int i = 0; rules.modelPatterns[i] != nullptr; ++i) {
-    if (i > 0) text += rules.modelPatterns[i + 1] != nullptr ? ", " : " and ";
-    text += rules.modelPatterns[i];
+  std::span<const char* const> patterns = rules.files.modelPatterns;
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    if (i > 0) text += i + 1 < patterns.size() ? ", " : " and ";
+    text += patterns[i];
   }
   return text;
 }
@@ -107,14 +108,14 @@ std::string PatternList(const ProgramRules& rules) {
 
 // The usage line of the program.
 std::string UsageLine(const ProgramRules& rules) {
-  return std::string("Usage: ") + rules.commandName + " [--help | --version | --ports]\n";
+  return std::string("Usage: ") + rules.texts.commandName + " [--help | --version | --ports]\n";
 }
 
 // The whole --help text.
 std::string HelpText(const ProgramRules& rules) {
-  std::string name = rules.commandName;
+  std::string name = rules.texts.commandName;
   std::string t = UsageLine(rules);
-  t += "\nQuillarbridge " + name + ": changes a printer's " + rules.purpose +
+  t += "\nQuillarbridge " + name + ": changes a printer's " + rules.texts.purpose +
        " from the PC.\nStart it in the folder that holds the model files.\n\n";
   t += "Options:\n"
        "  -h, --help     this text\n"
@@ -128,9 +129,9 @@ std::string HelpText(const ProgramRules& rules) {
        PatternList(rules) +
        "   the model files (names in 8.3 form, any letter case)\n"
        "  " +
-       std::string(rules.selectionFile) +
+       std::string(rules.files.selectionFile) +
        "      the last model chosen; delete it to start at the printer list\n";
-  if (rules.offersDataFile)
+  if (rules.files.offersDataFile)
     t += "  SUBDIR/NAME._PR  data files written with F1 on the interface \"文件\"\n";
   t += "\nPorts: $XDG_CONFIG_HOME/quillarbridge/ports (default ~/.config/quillarbridge/ports),\n"
        "else /etc/quillarbridge/ports, else the printer and serial devices found.\n\n";

@@ -47,18 +47,18 @@ int PrintPorts(const ProgramRules& rules) {
   PortTable table;
   std::string error;
   if (!LoadPortTable(table, error)) {
-    std::fprintf(stderr, "%s: %s\n", rules.commandName, error.c_str());
+    std::fprintf(stderr, "%s: %s\n", rules.texts.commandName, error.c_str());
     return 1;
   }
   std::fputs(ListPorts(table).c_str(), stdout);
-  return PrintedStatus(rules.commandName);
+  return PrintedStatus(rules.texts.commandName);
 }
 
 }  // namespace
 
 // --help/--version, the port table, the host platform, then RunMainProgram.
 int HostEntry(int argc, char** argv, const ProgramRules& rules) {
-  const char* name = rules.commandName;
+  const char* name = rules.texts.commandName;
   if (argc > 2) {
     std::fprintf(stderr, "%s: too many arguments\n%s", name, UsageLine(rules).c_str());
     return 2;

@@ -12,7 +12,7 @@ namespace qb {
 
 // Asks message 8; on yes resets and redraws with the cursor on the first cell.
 void ResetCommand(Program& p) {
-  if (AskYesNo(p, MsgResetQuestion) != 0) return;
+  if (AskYesNo(p, MsgResetQuestion) != Answer::Yes) return;
   ToggleGridHighlight(p);
   ImageView v = p.image();
   ResetToDefaults(v);

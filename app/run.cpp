@@ -13,13 +13,12 @@ namespace qb {
 
 namespace {
 
-// The English line of an error end.
+// The English line of an error end with the result code.
 std::string ErrorLine(const ProgramRules& rules, uint8_t code) {
   if (code == NoMemory) return "not enough memory";
-  if (code == MsgNoAnsiDriver) return kNoTerminal;
   std::string patterns;
-  for (int i = 0; rules.modelPatterns[i] != nullptr; ++i)
-    patterns += std::string(i > 0 ? ", " : "") + rules.modelPatterns[i];
+  for (const char* pattern : rules.files.modelPatterns)
+    patterns += std::string(patterns.empty() ? "" : ", ") + pattern;
   return "no model files (" + patterns + ") in the current directory";
 }
 
@@ -36,7 +35,7 @@ int RunMainProgram(Platform& platform, const ProgramRules& rules, std::string& r
   Program p(platform, rules);
   if (!AnsiDriverPresent(p)) {
     WriteFormat(p.con(), "%s\n", MessageText(rules, MsgNoAnsiDriver));
-    report = ErrorLine(rules, MsgNoAnsiDriver);
+    report = kNoTerminal;
     return 1;
   }
   StartProgram(p);
@@ -56,9 +55,9 @@ int RunMainProgram(Platform& platform, const ProgramRules& rules, std::string& r
 void StartProgram(Program& p) {
   HookBreak(p);
   ScreenStart(p);
-  p.main.NavLevel = ReadSelectionFile(p.model, p.platform.files, p.rules.selectionFile);
+  p.main.NavLevel = ReadSelectionFile(p.model, p.platform.files, p.rules.files.selectionFile);
   if (p.main.NavLevel != 0) RedrawScreen(p, REDRAW_HEADER);
-  p.main.ExitMessage = 0;
+  p.main.ExitMessage = MsgNone;
   p.main.firstPass = true;
   p.main.quit = false;
 }
@@ -77,7 +76,7 @@ uint8_t RunNavigation(Program& p) {
       // A model that cannot be loaded never locks the user out: message 2,
       // on a screen of its own, then the printer list.
       DrawMessageScreen(p);
-      ShowMessageAndWait(p, ModelFileError);
+      ShowMessageAndWait(p, MsgModelFileError);
       p.main.NavLevel = 0;
       continue;
     }
@@ -93,7 +92,7 @@ void QuitExit(Program& p) {
   ReleaseModelFile(p.model);
   ScreenEnd(p);
   UnhookBreak(p);
-  if (p.main.ExitMessage != 0) {
+  if (p.main.ExitMessage != MsgNone) {
     WriteText(p.con(), MessageText(p.rules, p.main.ExitMessage));
     WriteText(p.con(), "\n");
   }

@@ -15,8 +15,8 @@ const SendVariant kPlainSend = {MsgSendQuestion, SendSettings, kPrinterReceived,
 
 // Asks, sends, saves, and takes the variant's last step.
 void RunSendCommand(Program& p, const SendVariant& variant) {
-  if (AskYesNo(p, variant.question) != 0) return;
-  if (variant.send(p) != 0) {
+  if (AskYesNo(p, variant.question) != Answer::Yes) return;
+  if (variant.send(p) != SendOutcome::Sent) {
     RedrawScreen(p, REDRAW_HELP_TEXT);
     return;
   }

@@ -5,15 +5,16 @@
 #include <cstdint>
 
 #include "console/program.h"
+#include "output/send_stream.h"
 
 namespace qb {
 
 // One form of the send command.
 struct SendVariant {
-  uint8_t question;               // the message asked first (Y goes on)
-  uint8_t (*send)(Program& p);    // 0 sent; 1 not sent, its message already shown
-  const char* delivered;          // what was done even when the save then fails
-  void (*afterSent)(Program& p);  // the last step, after the model file was saved
+  MessageNumber question;           // the message asked first (Y goes on)
+  SendOutcome (*send)(Program& p);  // anything but Sent: its message, if any, already shown
+  const char* delivered;            // what was done even when the save then fails
+  void (*afterSent)(Program& p);    // the last step, after the model file was saved
 };
 
 // The plain send: message 3, SendSettings, then the quit exit with message 9.

@@ -8,13 +8,14 @@
 
 namespace qb {
 
-// 0 when the whole stream reached the target, 1 when it did not (message 6 shown).
-uint8_t SendSettings(Program& p) {
-  StreamSource src{p.image(), NameOf(p.model.CurrentModeName), p.rules.formatKind,
+// Sent when the whole stream reached the target, NotSent when it did not (message 6 shown).
+SendOutcome SendSettings(Program& p) {
+  StreamSource src{p.image(), NameOf(p.model.CurrentModeName), p.rules.files.formatKind,
                    p.screen.LastItemIndex};
-  if (SendCommandStream(p.output, p.platform.ports, src) == SendResult::Sent) return 0;
-  ShowMessageAndWait(p, MsgPrinterNotReady);
-  return 1;
+  if (SendCommandStream(p.output, p.platform.ports, src) == SendResult::Sent)
+    return SendOutcome::Sent;
+  ShowNotSent(p);
+  return SendOutcome::NotSent;
 }
 
 }  // namespace qb

@@ -5,10 +5,12 @@
 #include <cstdint>
 
 #include "console/program.h"
+#include "output/send_stream.h"
 
 namespace qb {
 
-// 0 when the whole stream reached the target, 1 when it did not (message 6 shown).
-uint8_t SendSettings(Program& p);
+// Sent when the whole stream reached the target, NotSent when it did not
+// (message 6 shown).
+SendOutcome SendSettings(Program& p);
 
 }  // namespace qb

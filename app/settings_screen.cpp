@@ -17,9 +17,9 @@ namespace {
 void RecordChoice(Program& p) {
   if (!p.main.rememberChoice) return;
   p.main.rememberChoice = false;
-  if (!WriteSelectionFile(p.model, p.platform.files, p.rules.selectionFile))
-    AddReport(
-        p, std::string(p.rules.selectionFile) + ": could not be written; the last choice is kept");
+  if (!WriteSelectionFile(p.model, p.platform.files, p.rules.files.selectionFile))
+    AddReport(p, std::string(p.rules.files.selectionFile) +
+                     ": could not be written; the last choice is kept");
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ uint8_t EnterSettingsScreen(Program& p) {
   SelectLpt1(p.output);
   s.InvalidateAll();
   std::string why;
-  uint8_t r = LoadModelFile(p.model, p.platform.files, p.rules.formatKind, &why);
+  uint8_t r = LoadModelFile(p.model, p.platform.files, p.rules.files.formatKind, &why);
   if (r != CatalogueOk) {
     p.main.rememberChoice = false;
     AddReport(p, std::string(NameOf(p.model.ModelFileName)) + ": " + why);
@@ -52,7 +52,7 @@ uint8_t EnterSettingsScreen(Program& p) {
   SetName(p.model.CurrentModeName, ModeNameOf(v));
   RedrawScreen(p, REDRAW_HEADER);
   p.main.SettingsChanged = 0;
-  s.mode = &p.rules.modeFor(p);
+  s.mode = &p.rules.hooks.modeFor(p);
   RedrawScreen(p, REDRAW_GRID | REDRAW_HELP_FRAME | REDRAW_HELP_TEXT | REDRAW_LEGEND);
   StartGridCursor(p);
   p.main.leave = false;

@@ -107,13 +107,13 @@ KeyTable SharedKeys() {
 
 // F2: asks message 5; yes sets the leave and quit flags.
 void QuitPrompt(Program& p) {
-  if (AskYesNo(p, MsgQuitQuestion) == 0) p.main.leave = p.main.quit = true;
+  if (AskYesNo(p, MsgQuitQuestion) == Answer::Yes) p.main.leave = p.main.quit = true;
 }
 
 // F10: asks message 10 when settings changed; true when the screen was left.
 bool BackOperation(Program& p) {
-  if (p.main.SettingsChanged == 1 && AskYesNo(p, MsgBackQuestion) != 0) return false;
-  p.main.NavLevel = p.rules.backLevel(p);
+  if (p.main.SettingsChanged == 1 && AskYesNo(p, MsgBackQuestion) != Answer::Yes) return false;
+  p.main.NavLevel = p.rules.hooks.backLevel(p);
   ReleaseModelFile(p.model);
   p.main.leave = true;
   return true;
@@ -121,7 +121,8 @@ bool BackOperation(Program& p) {
 
 // F4: the next interface of the cycle, shown in the header.
 void ChangeInterface(Program& p) {
-  InterfaceCycle cycle{p.term.PrinterPortCount, p.term.SerialPortCount, p.rules.offersDataFile};
+  InterfaceCycle cycle{p.term.PrinterPortCount, p.term.SerialPortCount,
+                       p.rules.files.offersDataFile};
   NextInterface(p.output, p.platform.ports, cycle);
   RedrawScreen(p, REDRAW_HEADER);
 }

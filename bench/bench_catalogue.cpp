@@ -66,7 +66,7 @@ void Measure(int count) {
     HostFiles files(dir.path());
     Catalogue cat;
     auto t0 = Clock::now();
-    BuildCatalogue(cat, files, kBootdeskRules.modelPatterns);
+    BuildCatalogue(cat, files, kBootdeskRules.files.modelPatterns);
     best = std::min(best, MsSince(t0));
     counters = files.Counters();
     entries = cat.entries.size();

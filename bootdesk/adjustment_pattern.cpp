@@ -10,25 +10,25 @@
 
 namespace qb {
 
-// 1 when the pattern was sent whole; 0 when nothing was sent.
-uint16_t PrintAdjustmentPattern(Program& p) {
+// Sent, NotSent (message 6 shown), or Cancelled when there is nothing to send.
+SendOutcome PrintAdjustmentPattern(Program& p) {
   Pos item = FindCurrentItem(p);
   ImageView v = p.image();
   Pos record = FindPatternRecord(v, item);
-  if (record == kNone) return 0;
-  if ((FlagsOf(v, item) & kPatternAllowed) == 0) return 0;
+  if (record == kNone) return SendOutcome::Cancelled;
+  if ((FlagsOf(v, item) & kPatternAllowed) == 0) return SendOutcome::Cancelled;
   // The item's record names pattern bytes outside the file: nothing to send.
   bool inside = false;
   std::span<const uint8_t> bytes = PatternBytesOf(v, record, &inside);
-  if (!inside) return 0;
+  if (!inside) return SendOutcome::Cancelled;
   SendResult r =
       SendToTarget(p.output, p.platform.ports, [&](const PieceSink& sink) { sink(bytes); });
   // A target that failed, or a pattern that did not arrive whole, prints nothing.
   if (r != SendResult::Sent) {
-    ShowMessageAndWait(p, MsgPrinterNotReady);
-    return 0;
+    ShowNotSent(p);
+    return SendOutcome::NotSent;
   }
-  return 1;
+  return SendOutcome::Sent;
 }
 
 }  // namespace qb

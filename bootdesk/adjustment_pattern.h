@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "console/program.h"
+#include "output/send_stream.h"
 
 namespace qb {
 
-// 1 when the pattern was sent whole; 0 when nothing was sent (no record, the
-// item does not allow a pattern, a record whose bytes leave the file, or
-// message 6 after a target that failed).
-uint16_t PrintAdjustmentPattern(Program& p);
+// Sent when the pattern was sent whole; NotSent after a target that failed
+// (message 6 shown); Cancelled when there was nothing to send (no record, the
+// item does not allow a pattern, a record whose bytes leave the file).
+SendOutcome PrintAdjustmentPattern(Program& p);
 
 }  // namespace qb

@@ -12,6 +12,7 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "model/name_field.h"
+#include "model/program_kind.h"
 
 namespace qb {
 
@@ -49,7 +50,7 @@ void GapBack(Program& p) {
 
 // F5: the pattern; once printed, the legend without F2 and F10.
 void GapPattern(Program& p) {
-  if (PrintAdjustmentPattern(p) != 1) return;
+  if (PrintAdjustmentPattern(p) != SendOutcome::Sent) return;
   p.main.PatternPrinted = 1;
   RedrawScreen(p, REDRAW_LEGEND);
 }
@@ -85,12 +86,11 @@ char LowerAscii(char c) {
 
 const ScreenMode kGapMode = {kGapKeys};
 
-// True for the mode name "Gap setting" in any ASCII letter case.
+// True for the mode name "Gap setting" in any ASCII letter case (see kGapSettingModeName).
 bool IsGapSettingMode(std::string_view modeName) {
-  static constexpr std::string_view kGap = "gap setting";
-  if (modeName.size() != kGap.size()) return false;
-  for (size_t i = 0; i < kGap.size(); ++i)
-    if (LowerAscii(modeName[i]) != kGap[i]) return false;
+  if (modeName.size() != kGapSettingModeName.size()) return false;
+  for (size_t i = 0; i < kGapSettingModeName.size(); ++i)
+    if (LowerAscii(modeName[i]) != LowerAscii(kGapSettingModeName[i])) return false;
   return true;
 }
 

@@ -33,35 +33,40 @@ void AcceptTyped(Program& p, const char* typed, EditMode mode) {
 }  // namespace
 
 // Shows message n on the help line until any key, then the item's help again.
-void ShowMessageAndWait(Program& p, uint8_t n) {
+void ShowMessageAndWait(Program& p, MessageNumber n) {
   ShowHelpLine(p, MessageText(p.rules, n));
   Beep(p.con());
   ReadKey(p.con());
   ShowHelpLine(p, nullptr);
 }
 
-// Asks message n: 0 yes (the question stays), 1 no, 2 Esc.
-uint8_t AskYesNo(Program& p, uint8_t n) {
+// Shows message 6 after a send that did not arrive whole.
+void ShowNotSent(Program& p) {
+  ShowMessageAndWait(p, MsgPrinterNotReady);
+}
+
+// Asks message n: Yes (the question stays), No or Esc.
+Answer AskYesNo(Program& p, MessageNumber n) {
   Beep(p.con());
   ShowHelpLine(p, MessageText(p.rules, n));
   for (;;) {
     uint16_t k = ReadKey(p.con());
     if (k == key::Esc) {
       ShowHelpLine(p, nullptr);
-      return 2;
+      return Answer::Esc;
     }
     uint8_t ch = static_cast<uint8_t>(k & 0xFF);
-    if (ch == 'Y' || ch == 'y') return 0;
+    if (ch == 'Y' || ch == 'y') return Answer::Yes;
     if (ch == 'N' || ch == 'n') {
       ShowHelpLine(p, nullptr);
-      return 1;
+      return Answer::No;
     }
     Beep(p.con());
   }
 }
 
-// Edits up to eight characters at (column, row); 0 accepted, 2 Esc.
-uint8_t EditLine(Program& p, uint16_t column, uint16_t row, EditMode mode) {
+// Edits up to eight characters at (column, row): Accepted or Esc.
+EditResult EditLine(Program& p, uint16_t column, uint16_t row, EditMode mode) {
   ConsoleServices& con = p.con();
   char typed[kMaxTyped + 1] = {};
   int n = 0;
@@ -71,7 +76,7 @@ uint8_t EditLine(Program& p, uint16_t column, uint16_t row, EditMode mode) {
     uint16_t k = ReadKey(con);
     if (k == key::Esc) {
       HideCursor(p);
-      return 2;
+      return EditResult::Esc;
     }
     if (k == key::Backspace || k == key::Left) {
       if (n == 0) {
@@ -101,14 +106,15 @@ uint8_t EditLine(Program& p, uint16_t column, uint16_t row, EditMode mode) {
   }
   AcceptTyped(p, typed, mode);
   HideCursor(p);
-  return 0;
+  return EditResult::Accepted;
 }
 
 // Ends the screen and prints the message of the code (none for 3).
 void ExitWithMessage(Program& p, uint8_t code) {
   ScreenEnd(p);
   if (code == SelectionCancelled) return;
-  WriteText(p.con(), MessageText(p.rules, code));
+  // A result code ends the program with the message of the same number.
+  WriteText(p.con(), MessageText(p.rules, static_cast<MessageNumber>(code)));
   WriteText(p.con(), "\n");
 }
 

@@ -96,9 +96,9 @@ void DrawBorder(ConsoleServices& con, uint16_t column, uint16_t row, int width, 
   int after = width - 2 - kBorderRun - 2 - CellsOf(gb);
   MoveCursor(con, column, row);
   WriteText(con, std::string(1, left) + std::string(kBorderRun, '\xCD') + " ");
-  WriteText(con, kYellow);
+  WriteText(con, kHeadingColour);
   WriteText(con, gb);
-  WriteText(con, kWhite);
+  WriteText(con, kTextColour);
   WriteText(con, " " + std::string(std::max(after, 0), '\xCD') + std::string(1, right));
 }
 
@@ -109,9 +109,9 @@ void DrawLine(ConsoleServices& con, uint16_t column, uint16_t row, int width,
   int textCells = width - 2 - 2 * kMargin - kKeyCells;
   MoveCursor(con, column, row);
   WriteText(con, "\xBA" + std::string(kMargin, ' '));
-  WriteText(con, kYellow);
+  WriteText(con, kKeyColour);
   WriteText(con, line.keys);
-  WriteText(con, kWhite);
+  WriteText(con, kTextColour);
   WriteText(con, std::string(kKeyCells - CellsOf(line.keys), ' ') + line.text +
                      std::string(textCells - CellsOf(line.text) + kMargin, ' ') + "\xBA");
 }

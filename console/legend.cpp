@@ -61,9 +61,9 @@ void DrawRun(ConsoleServices& con, const LegendEntry* first, const LegendEntry* 
     run += ':';
     ++at;
   }
-  WriteText(con, kYellow);
+  WriteText(con, kKeyColour);
   WriteText(con, run);
-  WriteText(con, kWhite);
+  WriteText(con, kTextColour);
   for (const LegendEntry* e = first; e != last; ++e) {
     MoveCursor(con, e->show.place.textColumn, row);
     WriteText(con, Gb(e->show.label));

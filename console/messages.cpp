@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <span>
 #include <string>
 
 #include "model/gb2312.h"
@@ -44,11 +45,12 @@ const MessageParts kMessages[17] = {
 };
 
 // Joins the GB2312 forms of the pieces and their blank runs (a null text ends them).
-std::string Compose(const TextPiece* pieces, size_t count) {
+std::string Compose(std::span<const TextPiece> pieces) {
   std::string text;
-  for (size_t i = 0; i < count && pieces[i].text != nullptr; ++i) {
-    text += Gb(pieces[i].text);
-    text.append(static_cast<size_t>(pieces[i].blanks), ' ');
+  for (const TextPiece& piece : pieces) {
+    if (piece.text == nullptr) break;
+    text += Gb(piece.text);
+    text.append(static_cast<size_t>(piece.blanks), ' ');
   }
   return text;
 }
@@ -57,7 +59,7 @@ std::string Compose(const TextPiece* pieces, size_t count) {
 const std::array<std::string, 17>& FixedTexts() {
   static const std::array<std::string, 17> texts = [] {
     std::array<std::string, 17> t;
-    for (int i = 0; i < 17; ++i) t[i] = Compose(kMessages[i].pieces, 5);
+    for (int i = 0; i < 17; ++i) t[i] = Compose(kMessages[i].pieces);
     return t;
   }();
   return texts;
@@ -67,14 +69,14 @@ const std::array<std::string, 17>& FixedTexts() {
 const std::string& SendQuestion(const ProgramRules& rules) {
   static std::map<const ProgramRules*, std::string> texts;
   auto it = texts.find(&rules);
-  if (it == texts.end()) it = texts.emplace(&rules, Compose(rules.sendQuestion, 3)).first;
+  if (it == texts.end()) it = texts.emplace(&rules, Compose(rules.texts.sendQuestion)).first;
   return it->second;
 }
 
 }  // namespace
 
 // Text of message n (1..17) for the running program; "" for other numbers.
-const char* MessageText(const ProgramRules& rules, uint8_t n) {
+const char* MessageText(const ProgramRules& rules, MessageNumber n) {
   if (n < 1 || n > 17) return "";
   if (n == 3) return SendQuestion(rules).c_str();
   return FixedTexts()[n - 1].c_str();

@@ -7,8 +7,9 @@
 
 namespace qb {
 
-// The messages the programs show by number.
+// The messages the programs show, stored and compared by their numbers.
 enum MessageNumber : uint8_t {
+  MsgNone = 0,  // no message (ExitMessage: the exit prints nothing)
   MsgNoMemory = 1,
   MsgModelFileError = 2,
   MsgSendQuestion = 3,
@@ -27,6 +28,6 @@ enum MessageNumber : uint8_t {
 };
 
 // Text of message n (1..17) for the running program; "" for other numbers.
-const char* MessageText(const ProgramRules& rules, uint8_t n);
+const char* MessageText(const ProgramRules& rules, MessageNumber n);
 
 }  // namespace qb

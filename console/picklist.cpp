@@ -63,13 +63,13 @@ void DrawPickFrame(Program& p, uint16_t x) {
 // value are left as they are.
 void DrawPickValues(Program& p, const PickSession& ps) {
   ImageView v = p.image();
-  WriteText(p.con(), kCyan);
+  WriteText(p.con(), kFrameColour);
   for (int r = 1; r <= kPageRows && p.screen.PickTop + r - 1 < ps.valueCount; ++r) {
     MoveCursor(p.con(), static_cast<uint16_t>(ps.frameColumn + 1),
                static_cast<uint16_t>(kFrameTopRow + r));
     WriteText(p.con(), ValueNameOf(v, ValueAt(v, Item(p), p.screen.PickTop + r - 1)));
   }
-  WriteText(p.con(), kWhite);
+  WriteText(p.con(), kTextColour);
 }
 
 // Shows the following (forward) or preceding page with its first row highlighted;

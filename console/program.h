@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/messages.h"
 #include "console/program_rules.h"
 #include "model/model_file.h"
 #include "model/model_state.h"
@@ -65,7 +66,7 @@ struct SelectionState {
 struct MainState {
   uint8_t NavLevel = 0;
   uint8_t SettingsChanged = 0;
-  uint8_t ExitMessage = 0;
+  MessageNumber ExitMessage = MsgNone;
   uint16_t GapMode = 0;
   uint16_t PatternPrinted = 0;
   bool firstPass = true;

@@ -17,7 +17,7 @@ const KeyBinding* FindKeyBinding(KeyTable table, uint16_t key) {
 
 // The active mode's table, the program's, the shared one.
 std::array<KeyTable, 3> KeyLookup(Program& p) {
-  return {p.screen.mode->keys, p.rules.keys, p.rules.sharedKeys()};
+  return {p.screen.mode->keys, p.rules.keys.own, p.rules.keys.shared()};
 }
 
 namespace {

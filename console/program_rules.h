@@ -71,18 +71,28 @@ extern const ScreenMode kCommandMode;
 
 // A text with a run of blanks after it (a piece of a message).
 struct TextPiece {
-  const char* text;  // UTF-8; null ends a list of pieces
+  const char* text;  // UTF-8; in the fixed message table, null ends a message's pieces
   int blanks;
 };
 
-struct ProgramRules {
-  const char* commandName;           // "bootdesk"
-  const char* title;                 // the header's title (UTF-8)
-  ProgramKind formatKind;            // how the file format reads this program's model files
-  const char* const* modelPatterns;  // Catalogue order; nullptr ends
-  const char* selectionFile;         // the last-selection file
-  TextPiece sendQuestion[3];         // message 3, the confirmation of a send
-  bool offersDataFile;               // the F4 cycle offers the data file after the serial ports
+// The program's own words.
+struct ProgramTexts {
+  const char* commandName;                  // "bootdesk"
+  const char* title;                        // the header's title (UTF-8)
+  std::span<const TextPiece> sendQuestion;  // message 3, the confirmation of a send
+  const char* purpose;                      // what --help says the program changes
+};
+
+// The files the program reads and writes.
+struct ProgramFiles {
+  ProgramKind formatKind;                      // how the file format reads its model files
+  std::span<const char* const> modelPatterns;  // its model files, in Catalogue order
+  const char* selectionFile;                   // the last-selection file
+  bool offersDataFile;  // the F4 cycle offers the data file after the serial ports
+};
+
+// Where the shared code asks the program what to do.
+struct ProgramHooks {
   // After a printer was chosen from the list (may skip the mode list); may be null.
   void (*afterPrinterChosen)(Program& p);
   // NavLevel after going back from the settings screen.
@@ -91,11 +101,21 @@ struct ProgramRules {
   bool (*remembersModel)(const Program& p);
   // The mode of the settings screen for the model just loaded.
   const ScreenMode& (*modeFor)(Program& p);
-  // The modes modeFor may give besides the normal one (for --help).
+};
+
+// The keys of the settings screen.
+struct ProgramKeys {
+  // The modes hooks.modeFor may give besides the normal one (for --help).
   std::span<const ScreenMode* const> modes;
-  KeyTable keys;             // the program's own keys of the settings screen
-  KeyTable (*sharedKeys)();  // the keys both programs share, looked up last
-  const char* purpose;       // what --help says the program changes
+  KeyTable own;          // the program's own keys
+  KeyTable (*shared)();  // the keys both programs share, looked up last
+};
+
+struct ProgramRules {
+  ProgramTexts texts;
+  ProgramFiles files;
+  ProgramHooks hooks;
+  ProgramKeys keys;
 };
 
 // The key's binding in a table, or null.

@@ -74,11 +74,11 @@ void DrawSlotName(Program& p, const ImageView& v, int slot, Pos item) {
   int gc = GridColumnOf(slot);
   std::string_view name = ItemNameOf(v, item);
   size_t n = FittingBytes(name, kNameCells);
-  bool red = (FlagsOf(v, item) & kEmphasised) != 0;
+  bool emphasised = (FlagsOf(v, item) & kEmphasised) != 0;
   MoveCursor(con, GridColumns[2 * gc], RowOf(slot));
-  if (red) WriteText(con, kRed);
+  if (emphasised) WriteText(con, kEmphasisColour);
   WriteText(con, name.substr(0, n));
-  if (red) WriteText(con, kWhite);
+  if (emphasised) WriteText(con, kTextColour);
   // The padding is written in white so that the cursor highlight shows no colour.
   WriteBlanks(con, kNameCells - n);
   WriteText(con, ":");
@@ -166,13 +166,13 @@ void DrawMessageScreen(Program& p) {
 // Title line, labels line, separator, then the printer, mode and interface names.
 void DrawHeader(Program& p) {
   ConsoleServices& con = p.con();
-  const char* title = Gb(p.rules.title);
+  const char* title = Gb(p.rules.texts.title);
   int pad = (80 - static_cast<int>(std::string_view(title).size())) / 2;
   WriteText(con, "\x1b[1;1H\x1b[K");
-  WriteText(con, kWhite);
+  WriteText(con, kTextColour);
   WriteFormat(con, "%*s%s\n", pad, "", title);
   WriteFormat(con, "%36s:%19s:%15s:\n", Gb("打印机"), Gb("模式"), Gb("接口"));
-  WriteText(con, kCyan);
+  WriteText(con, kFrameColour);
   WriteSeparator(con);
   MoveCursor(con, 38, 2);
   WriteText(con, NameField(p.model.CurrentPrinterName));
@@ -180,7 +180,7 @@ void DrawHeader(Program& p) {
   WriteText(con, NameField(p.model.CurrentModeName));
   MoveCursor(con, 74, 2);
   WriteText(con, p.output.InterfaceName);
-  WriteText(con, kWhite);
+  WriteText(con, kTextColour);
 }
 
 // The page of the ItemChain under the GridCursor, writing only what changed,
@@ -224,16 +224,16 @@ void DrawItemGrid(Program& p) {
 // Separators of rows 18 and 22 and the "help" label of row 19.
 void DrawHelpFrame(Program& p) {
   ConsoleServices& con = p.con();
-  WriteText(con, kCyan);
+  WriteText(con, kFrameColour);
   WriteText(con, "\x1b[18;1H");
   WriteSeparator(con);
   MoveCursor(con, 1, 19);
-  WriteText(con, kYellow);
+  WriteText(con, kHeadingColour);
   WriteFormat(con, "%-5s:\n", Gb("帮助"));
-  WriteText(con, kCyan);
+  WriteText(con, kFrameColour);
   MoveCursor(con, 1, 22);
   WriteSeparator(con);
-  WriteText(con, kWhite);
+  WriteText(con, kTextColour);
 }
 
 // Erases rows 20 and 21 and writes the text, or the current item's help. A

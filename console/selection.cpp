@@ -62,7 +62,7 @@ uint8_t ChoosePrinter(Program& p) {
   int r = PickFromList(p);
   if (r < 0) return SelectionCancelled;
   SetName(p.model.CurrentPrinterName, NameOf(p.selection.SelectionList[r]));
-  if (p.rules.afterPrinterChosen != nullptr) p.rules.afterPrinterChosen(p);
+  if (p.rules.hooks.afterPrinterChosen != nullptr) p.rules.hooks.afterPrinterChosen(p);
   return CatalogueOk;
 }
 
@@ -85,7 +85,7 @@ uint8_t ChooseMode(Program& p, int& r) {
 // One step of the selection: one list shown and one choice made.
 uint8_t RunSelection(Program& p, bool firstPass) {
   if (firstPass) {
-    uint8_t r = BuildCatalogue(p.catalogue, p.platform.files, p.rules.modelPatterns);
+    uint8_t r = BuildCatalogue(p.catalogue, p.platform.files, p.rules.files.modelPatterns);
     if (r != CatalogueOk) return r;
   }
   uint8_t result;
@@ -103,7 +103,7 @@ uint8_t RunSelection(Program& p, bool firstPass) {
   RedrawScreen(p, REDRAW_CLEAR_GRID | REDRAW_HEADER);
   LookUpModelFile(p.catalogue, p.model);
   // The choice is recorded only once its model has loaded.
-  if (p.main.NavLevel == 2) p.main.rememberChoice = p.rules.remembersModel(p);
+  if (p.main.NavLevel == 2) p.main.rememberChoice = p.rules.hooks.remembersModel(p);
   return CatalogueOk;
 }
 
@@ -121,23 +121,23 @@ void DrawSelectionFrame(Program& p, uint8_t level) {
   WriteFrameLine(con, '\xBA', ' ', '\xBA');
   WriteText(con, "\x1b[8;1H");
   WriteFrameLine(con, '\xC8', '\xCD', '\xBC');
-  WriteText(con, kCyan);
+  WriteText(con, kFrameColour);
   WriteText(con, "\x1b[21;1H");
   WriteText(con, std::string(80, '\xCD'));
   WriteText(con, "\x1b[22;1H");
-  WriteText(con, kWhite);
-  WriteText(con, kYellow);
+  WriteText(con, kTextColour);
+  WriteText(con, kKeyColour);
   WriteFormat(con, " %-3s:", Gb("回车"));
-  WriteText(con, kWhite);
+  WriteText(con, kTextColour);
   WriteFormat(con, " %-9s", Gb("肯定"));
-  WriteText(con, kYellow);
+  WriteText(con, kKeyColour);
   WriteFormat(con, " %-4s:", "ESC");
-  WriteText(con, kWhite);
+  WriteText(con, kTextColour);
   WriteFormat(con, " %-9s", Gb("退出"));
   if (level == 1) {
-    WriteText(con, kYellow);
+    WriteText(con, kKeyColour);
     WriteFormat(con, "  %-4s:", "F10");
-    WriteText(con, kWhite);
+    WriteText(con, kTextColour);
     WriteFormat(con, " %-6s", Gb("前"));
   }
 }

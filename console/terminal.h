@@ -28,7 +28,7 @@ void RestoreCursor(Program& p);
 void ScreenStart(Program& p);
 void CountPorts(Program& p);
 void ScreenEnd(Program& p);
-bool AnsiDriverPresent(Program& p);
+[[nodiscard]] bool AnsiDriverPresent(Program& p);
 void HookBreak(Program& p);
 void UnhookBreak(Program& p);
 // Swaps foreground and background of the 15 cells from (column, row).

@@ -20,7 +20,7 @@ namespace {
 // The subdirectory prompt: true when a subdirectory (maybe empty) was accepted.
 bool AskDirectory(Program& p) {
   ShowHelpLine(p, MessageText(p.rules, MsgDirectoryPrompt));
-  return EditLine(p, 48, 21, EditMode::Directory) == 0;
+  return EditLine(p, 48, 21, EditMode::Directory) == EditResult::Accepted;
 }
 
 // The file-name prompt, with the subdirectory shown before it: true when a name was accepted.
@@ -29,7 +29,7 @@ bool AskName(Program& p) {
   MoveCursor(p.con(), 27, 21);
   const char* dir = p.dialogs.DataFileDir;
   WriteText(p.con(), dir[0] != 0 ? dir : "        ] ");
-  return EditLine(p, 38, 21, EditMode::Name) == 0;
+  return EditLine(p, 38, 21, EditMode::Name) == EditResult::Accepted;
 }
 
 // DataFilePath: the subdirectory, '\' and the name, or the name alone.
@@ -50,11 +50,11 @@ uint8_t FileExists(Program& p, const char* name) {
 }
 
 // The two prompts, the subdirectory, the overwrite question and the send.
-uint8_t WriteDataFile(Program& p) {
+SendOutcome WriteDataFile(Program& p) {
   for (;;) {
     if (!AskDirectory(p)) {
       ShowHelpLine(p, nullptr);
-      return 2;
+      return SendOutcome::Cancelled;
     }
     if (!AskName(p)) continue;
     const char* dir = p.dialogs.DataFileDir;
@@ -64,9 +64,10 @@ uint8_t WriteDataFile(Program& p) {
     if (dir[0] != 0 && FileExists(p, dir)) {
       ShowMessageAndWait(p, MsgPathRefused);
       ShowHelpLine(p, nullptr);
-      return 2;
+      return SendOutcome::Cancelled;
     }
-    if (FileExists(p, p.output.DataFilePath) && AskYesNo(p, MsgOverwriteQuestion) != 0) continue;
+    if (FileExists(p, p.output.DataFilePath) && AskYesNo(p, MsgOverwriteQuestion) != Answer::Yes)
+      continue;
     return SendSettings(p);
   }
 }

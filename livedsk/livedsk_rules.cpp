@@ -79,22 +79,24 @@ uint8_t LivedskBackLevel(const Program& p) {
                                                         : static_cast<uint8_t>(p.main.NavLevel - 1);
 }
 
+// Message 3: the settings are changed at once.
+constexpr TextPiece kSendQuestion[] = {{"打印机设置将被改变。", 42},
+                                       {"您想改变设置吗 ? (Y 或 N)", 0}};
+
 const ProgramRules kLivedskRules = {
-    .commandName = "livedsk",
-    .title = "打印机设置工具",
-    .formatKind = ProgramKind::Livedsk,
-    .modelPatterns = kLivedskModelPatterns,
-    .selectionFile = "LIVEDSK.DEF",
-    .sendQuestion = {{"打印机设置将被改变。", 42}, {"您想改变设置吗 ? (Y 或 N)", 0}, {nullptr, 0}},
-    .offersDataFile = true,
-    .afterPrinterChosen = AfterPrinterChosen,
-    .backLevel = LivedskBackLevel,
-    .remembersModel = AlwaysRemembered,
-    .modeFor = NormalMode,
-    .modes = {},
-    .keys = kKeys,
-    .sharedKeys = SharedKeys,
-    .purpose = "settings",
+    .texts = {.commandName = "livedsk",
+              .title = "打印机设置工具",
+              .sendQuestion = kSendQuestion,
+              .purpose = "settings"},
+    .files = {.formatKind = ProgramKind::Livedsk,
+              .modelPatterns = kLivedskModelPatterns,
+              .selectionFile = "LIVEDSK.DEF",
+              .offersDataFile = true},
+    .hooks = {.afterPrinterChosen = AfterPrinterChosen,
+              .backLevel = LivedskBackLevel,
+              .remembersModel = AlwaysRemembered,
+              .modeFor = NormalMode},
+    .keys = {.modes = {}, .own = kKeys, .shared = SharedKeys},
 };
 
 }  // namespace qb

@@ -19,7 +19,7 @@ void PaperEject(Program& p) {
   if (SendToTarget(
           p.output, p.platform.ports, [](const PieceSink& sink) { sink(kFormFeed); }, false) !=
       SendResult::Sent)
-    ShowMessageAndWait(p, MsgPrinterNotReady);
+    ShowNotSent(p);
 }
 
 }  // namespace qb

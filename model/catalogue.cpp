@@ -76,10 +76,10 @@ size_t FillGroup(Catalogue& cat, size_t next, size_t count, FileServices& files,
 
 }  // namespace
 
-uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, const char* const* patterns) {
+uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, std::span<const char* const> patterns) {
   std::vector<size_t> counts;
   size_t total = 0;
-  for (int g = 0; patterns[g]; ++g) {
+  for (size_t g = 0; g < patterns.size(); ++g) {
     counts.push_back(CountMatches(files, patterns[g]));
     if (g == 0 && counts[0] == 0) return NoModelFiles;
     total += counts[g];
@@ -93,7 +93,8 @@ uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, const char* const* p
   }
   cat.CatalogueBuilt = true;
   size_t filled = 0;
-  for (int g = 0; patterns[g]; ++g) filled += FillGroup(cat, filled, counts[g], files, patterns[g]);
+  for (size_t g = 0; g < patterns.size(); ++g)
+    filled += FillGroup(cat, filled, counts[g], files, patterns[g]);
   cat.entries.resize(filled);  // only entries that name a file found
   return CatalogueOk;
 }

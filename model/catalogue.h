@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "model/model_state.h"
@@ -11,9 +12,9 @@
 
 namespace qb {
 
-// Fills the Catalogue from the model-file patterns (nullptr ends the list; no
-// file of the first pattern means NoModelFiles): CatalogueOk, NoMemory or NoModelFiles.
-uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, const char* const* patterns);
+// Fills the Catalogue from the model-file patterns (no file of the first
+// pattern means NoModelFiles): CatalogueOk, NoMemory or NoModelFiles.
+uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, std::span<const char* const> patterns);
 // Sets ModelFileName from the first entry matching CurrentPrinterName and CurrentModeName.
 void LookUpModelFile(const Catalogue& cat, ModelState& model);
 // Loads ModelFileName whole and validates it: CatalogueOk, NoMemory or
@@ -26,12 +27,14 @@ void ReleaseModelFile(ModelState& model);
 // Writes the image back over ModelFileName (atomically; through a link only
 // to the file that was loaded); false when it could not be written, with the
 // reason in *why when it is given.
-bool SaveModelFile(const ModelState& model, FileServices& files, std::string* why = nullptr);
+[[nodiscard]] bool SaveModelFile(const ModelState& model, FileServices& files,
+                                 std::string* why = nullptr);
 // Reads the SelectionFile into ModelFileName: 2 when read, else 0.
 uint8_t ReadSelectionFile(ModelState& model, FileServices& files, const char* selectionFile);
 // Writes ModelFileName into the SelectionFile (atomically; a link under its
 // name is replaced, never written through); false when it could not be written.
-bool WriteSelectionFile(const ModelState& model, FileServices& files, const char* selectionFile);
+[[nodiscard]] bool WriteSelectionFile(const ModelState& model, FileServices& files,
+                                      const char* selectionFile);
 // Frees the Catalogue table.
 void FreeCatalogue(Catalogue& cat);
 

@@ -18,7 +18,7 @@ struct ModelProblem {
 // True when the image follows every rule; otherwise false, and when problems is
 // given every broken rule found is appended to it (validation stops at none
 // that would need reading outside the image).
-bool ValidateModelImage(const ImageView& v, ProgramKind kind,
-                        std::vector<ModelProblem>* problems = nullptr);
+[[nodiscard]] bool ValidateModelImage(const ImageView& v, ProgramKind kind,
+                                      std::vector<ModelProblem>* problems = nullptr);
 
 }  // namespace qb

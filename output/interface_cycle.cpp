@@ -39,7 +39,8 @@ void FindReadyComPort(OutputTarget& out, PortServices& ports, const InterfaceCyc
     out.PortHandle = OpenOutput(out, ports);
     if (out.PortHandle != 0) {
       bool ready = OutputReady(out, ports) != 0x00;
-      CloseOutput(out, ports);
+      // Only a probe: nothing was written, so the close has nothing to lose.
+      (void)CloseOutput(out, ports);
       if (ready) return;
     }
     ++out.ComIndex;

@@ -28,7 +28,8 @@ uint8_t OutputReady(OutputTarget& out, PortServices& ports);
 // Writes the bytes, in order, to the open target.
 void WriteOutput(OutputTarget& out, PortServices& ports, const uint8_t* bytes, uint16_t count);
 // Closes the target and switches the resident program back on; false when the
-// bytes written since OpenOutput did not all arrive.
+// bytes written since OpenOutput did not all arrive (a caller that wrote
+// nothing may ignore it).
 bool CloseOutput(OutputTarget& out, PortServices& ports);
 // Selects the first parallel port (kind, index and name together).
 void SelectLpt1(OutputTarget& out);

@@ -63,7 +63,8 @@ SendResult SendToTarget(OutputTarget& out, PortServices& ports, const PieceSourc
   if (testReadiness && out.InterfaceKind != InterfaceLpt && OutputReady(out, ports) == 0x00) {
     // The data file is dropped before the close, which would otherwise keep it.
     if (isFile) ports.RemoveFile(out.DataFilePath);
-    CloseOutput(out, ports);
+    // Nothing was written, and the send fails whatever the close says.
+    (void)CloseOutput(out, ports);
     return SendResult::NotReady;
   }
   GatherIntoBlocks(out, ports, pieces);

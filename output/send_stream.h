@@ -22,7 +22,15 @@ struct StreamSource {
   uint8_t lastItemIndex;
 };
 
-// How a send ended.
+// How a send command ended, as its callers tell it (the numbers are the
+// data-file output's: 0 sent, 1 not sent, 2 cancelled).
+enum class SendOutcome : uint8_t {
+  Sent = 0,       // every byte arrived
+  NotSent = 1,    // the bytes did not arrive; message 6 was shown
+  Cancelled = 2,  // nothing was sent: the user stopped first, or there was nothing to send
+};
+
+// How one write to the target ended.
 enum class SendResult : uint8_t {
   Sent,       // every byte arrived
   NotOpened,  // the target did not open (or, a parallel port, was busy)

@@ -60,7 +60,7 @@ void Keys(Rig& r, std::initializer_list<uint16_t> keys) {
 // The stream the loaded model sends now.
 std::string StreamOf(Rig& r) {
   std::string s;
-  BuildCommandStream(r.p.image(), NameOf(r.p.model.CurrentModeName), r.p.rules.formatKind,
+  BuildCommandStream(r.p.image(), NameOf(r.p.model.CurrentModeName), r.p.rules.files.formatKind,
                      r.p.screen.LastItemIndex,
                      [&](std::span<const uint8_t> b) { s.append(b.begin(), b.end()); });
   return s;
@@ -102,7 +102,7 @@ TEST(SendCommand, AnswersAndWhatReachesThePrinter) {
     std::string expected = StreamOf(r);
     r.con.TakeOutput();
     Keys(r, {key::F1, c.answer});
-    std::string question = MessageText(r.p.rules, 3);
+    std::string question = MessageText(r.p.rules, MsgSendQuestion);
     EXPECT_NE(r.con.Output().find(question), std::string::npos);
     EXPECT_EQ(r.p.main.quit, c.sends);
     EXPECT_EQ(r.p.main.ExitMessage, c.sends ? 9 : 0);
@@ -123,8 +123,8 @@ TEST(SendCommand, AnswersAndWhatReachesThePrinter) {
 // The two questions of the programs differ: the start-up tool names the
 // switch-off, the settings tool does not.
 TEST(SendCommand, EachProgramAsksItsOwnQuestion) {
-  std::string boot = MessageText(qbtest::RulesOf(ProgramKind::Bootdesk), 3);
-  std::string live = MessageText(qbtest::RulesOf(ProgramKind::Livedsk), 3);
+  std::string boot = MessageText(qbtest::RulesOf(ProgramKind::Bootdesk), MsgSendQuestion);
+  std::string live = MessageText(qbtest::RulesOf(ProgramKind::Livedsk), MsgSendQuestion);
   EXPECT_EQ(qb::Gb2312ToUtf8(live),
             "打印机设置将被改变。" + std::string(42, ' ') + "您想改变设置吗 ? (Y 或 N)");
   EXPECT_NE(qb::Gb2312ToUtf8(boot).find("如果您现在关机"), std::string::npos);
@@ -140,7 +140,7 @@ TEST(SendCommand, FailedSendKeepsEverything) {
   r.ports.Printer(0).finishFails = true;
   r.con.TakeOutput();
   Keys(r, {key::F1, Ch('y'), key::Enter});
-  EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, 6)), std::string::npos);
+  EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, MsgPrinterNotReady)), std::string::npos);
   EXPECT_FALSE(r.p.main.leave);
   EXPECT_EQ(r.p.main.ExitMessage, 0);
   EXPECT_EQ(r.p.main.SettingsChanged, 1);
@@ -148,7 +148,7 @@ TEST(SendCommand, FailedSendKeepsEverything) {
   EXPECT_EQ(r.Row(20), "Help of item 0");
   r.con.TakeOutput();
   Keys(r, {key::F10, key::Esc});
-  EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, 10)), std::string::npos);
+  EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, MsgBackQuestion)), std::string::npos);
 }
 
 // A save that fails after the printer got the settings is told with message
@@ -166,7 +166,7 @@ TEST(SendCommand, FailedSaveIsToldAndLeavesTheFile) {
   std::ofstream(inside) << "kept";
   r.con.TakeOutput();
   Keys(r, {key::F1, Ch('y'), key::Enter});
-  EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, 2)), std::string::npos);
+  EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, MsgModelFileError)), std::string::npos);
   EXPECT_TRUE(r.p.main.quit);
   EXPECT_EQ(r.p.main.ExitMessage, 9);
   // Nothing else would tell that the settings were not stored.

@@ -26,8 +26,8 @@ namespace {
 
 // Every table a program's keys come from, shared and value-list keys included.
 std::vector<KeyTable> TablesOf(const ProgramRules& rules) {
-  std::vector<KeyTable> tables = {rules.sharedKeys(), PickListKeys(), rules.keys};
-  for (const ScreenMode* mode : rules.modes) tables.push_back(mode->keys);
+  std::vector<KeyTable> tables = {rules.keys.shared(), PickListKeys(), rules.keys.own};
+  for (const ScreenMode* mode : rules.keys.modes) tables.push_back(mode->keys);
   return tables;
 }
 
@@ -105,14 +105,27 @@ TEST(KeyHelp, KeyLinesOfBothPrograms) {
                 "  Alt+1 ... Alt+0 stand for F1 ... F10 on terminals that keep those keys.\n");
 }
 
+// The files section of --help names each program's model-file patterns, its
+// SelectionFile and, for LIVEDSK alone, the data files.
+TEST(KeyHelp, FilesSectionOfEachProgram) {
+  std::string boot = HelpText(qbtest::RulesOf(ProgramKind::Bootdesk));
+  std::string live = HelpText(qbtest::RulesOf(ProgramKind::Livedsk));
+  EXPECT_NE(boot.find("\n  *.STA and *.GAP   the model files"), std::string::npos);
+  EXPECT_NE(boot.find("\n  BOOTDESK.DEF      the last model chosen"), std::string::npos);
+  EXPECT_EQ(boot.find("._PR"), std::string::npos);
+  EXPECT_NE(live.find("\n  *.STE   the model files"), std::string::npos);
+  EXPECT_NE(live.find("\n  LIVEDSK.DEF      the last model chosen"), std::string::npos);
+  EXPECT_NE(live.find("\n  SUBDIR/NAME._PR  data files"), std::string::npos);
+}
+
 // Every key that a table binds to an action or describes in --help has its
 // line in --help and a tag in the program's manual page, "?" among them.
 TEST(KeyHelp, EveryKeyIsInHelpAndInTheManualPage) {
   for (ProgramKind kind : {ProgramKind::Bootdesk, ProgramKind::Livedsk}) {
     const ProgramRules& rules = qbtest::RulesOf(kind);
     std::string help = KeySection(HelpText(rules));
-    std::set<std::string> man = ManKeyNames(std::string(rules.commandName) + ".1");
-    ASSERT_FALSE(man.empty()) << rules.commandName;
+    std::set<std::string> man = ManKeyNames(std::string(rules.texts.commandName) + ".1");
+    ASSERT_FALSE(man.empty()) << rules.texts.commandName;
     for (KeyTable table : TablesOf(rules)) {
       for (const KeyBinding& b : table) {
         const HelpLine& h = b.show.help;
@@ -124,11 +137,12 @@ TEST(KeyHelp, EveryKeyIsInHelpAndInTheManualPage) {
           EXPECT_NE(help.find(first), std::string::npos) << h.text;
         }
         if (h.text != nullptr || b.action != nullptr) {
-          EXPECT_TRUE(man.count(ManName(b.key))) << rules.commandName << " " << ManName(b.key);
+          EXPECT_TRUE(man.count(ManName(b.key)))
+              << rules.texts.commandName << " " << ManName(b.key);
         }
       }
     }
-    EXPECT_TRUE(man.count("?")) << rules.commandName;
+    EXPECT_TRUE(man.count("?")) << rules.texts.commandName;
   }
 }
 
@@ -156,13 +170,13 @@ TEST(KeyHelp, TextsFitTheScreens) {
       }
     }
     std::vector<const ScreenMode*> modes = {&kCommandMode};
-    modes.insert(modes.end(), rules.modes.begin(), rules.modes.end());
+    modes.insert(modes.end(), rules.keys.modes.begin(), rules.keys.modes.end());
     for (const ScreenMode* mode : modes) {
       Rig r(kind);
       r.Load(qbs::Chain(40));
       r.p.screen.LastItemIndex = 40;  // the page keys too
       r.p.screen.mode = mode;
-      EXPECT_LE(OverlayLines(r.p).size(), 12u) << rules.commandName;
+      EXPECT_LE(OverlayLines(r.p).size(), 12u) << rules.texts.commandName;
     }
   }
 }
@@ -187,7 +201,7 @@ const KeyBinding kExtraKeys[] = {
 // place, in --help among the program's keys and in the overlay.
 TEST(KeyHelp, AProgramKeyFromItsOwnBindingAlone) {
   ProgramRules rules = qbtest::RulesOf(ProgramKind::Bootdesk);
-  rules.keys = kExtraKeys;
+  rules.keys.own = kExtraKeys;
   EXPECT_NE(KeySection(HelpText(rules)).find("  F6             a key of its own\n"),
             std::string::npos);
   FakeConsole con;

@@ -70,8 +70,9 @@ TEST(MainProgram, NoAnsiDriver) {
   std::string report;
   EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk), report), 1);
   EXPECT_EQ(report, "the terminal cannot be driven");
-  EXPECT_EQ(r.con.Output(),
-            MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 15) + std::string("\n"));
+  EXPECT_EQ(
+      r.con.Output(),
+      MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MsgNoAnsiDriver) + std::string("\n"));
   EXPECT_EQ(r.con.FullScreenBegins(), 0);
   EXPECT_EQ(r.con.BreakVector(), vector);
 }
@@ -105,7 +106,7 @@ TEST(MainProgram, StartPathsAndExitMessages) {
        nullptr,
        {},
        false,
-       MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 7) + std::string("\n"),
+       MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MsgNoModelFiles) + std::string("\n"),
        1,
        "no model files (*.STA, *.GAP) in the current directory"},
   };
@@ -133,6 +134,24 @@ TEST(MainProgram, StartPathsAndExitMessages) {
     EXPECT_FALSE(r.con.InFullScreen());
     EXPECT_EQ(r.con.BreakVector(), vector);
     EXPECT_TRUE(r.con.Screen().CursorVisible());
+  }
+}
+
+// A model chosen from the lists is remembered; when the SelectionFile cannot
+// be replaced (a folder holds its name) the run says so on standard error.
+TEST(MainProgram, ChoiceThatCannotBeRememberedIsReported) {
+  for (bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked);
+    Rig r;
+    BootFolder(r);
+    if (blocked) std::filesystem::create_directory(r.dir / "BOOTDESK.DEF");
+    r.con.PushKeys({key::Enter, key::Enter, key::F2, Ch('y')});
+    std::string report;
+    EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk), report), 0);
+    EXPECT_EQ(report, blocked ? "BOOTDESK.DEF: could not be written; the last choice is kept" : "");
+    if (!blocked) {
+      EXPECT_EQ(r.dir.ReadText("BOOTDESK.DEF"), Selection("A1.STA"));
+    }
   }
 }
 
@@ -182,7 +201,7 @@ TEST(MainProgram, NavLevelTable) {
     AddModel(r, "L1.STE", "PL", "CODEX2");
     AddModel(r, "L2.STE", "PL", "PJL");
     AddModel(r, "M1.STE", "PM", "codex2");  // not an escape-code name: case counts
-    r.dir.Write(qbtest::RulesOf(c.kind).selectionFile, Selection(c.start));
+    r.dir.Write(qbtest::RulesOf(c.kind).files.selectionFile, Selection(c.start));
     r.con.PushKeys(c.keys);
     bool keysOut = false;
     RunUntilKeysOut(r, &keysOut);
@@ -238,7 +257,7 @@ TEST(MainProgram, QuitAndBackPrompts) {
     EXPECT_EQ(r.p.main.quit, c.quits);
     EXPECT_EQ(r.p.main.NavLevel, c.level);
     EXPECT_EQ(r.p.model.loaded, !(c.leaves && !c.quits));
-    uint8_t message = c.command == key::F2 ? 5 : 10;
+    MessageNumber message = c.command == key::F2 ? MsgQuitQuestion : MsgBackQuestion;
     bool asked = r.con.Output().find(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk),
                                                  message)) != std::string::npos;
     EXPECT_EQ(asked, c.answer != 0);
@@ -266,7 +285,7 @@ TEST(MainProgram, UnboundKeysBeep) {
     Rig r(c.kind);
     AddModel(r, "A1.STA", "PA", "CODEX");
     AddModel(r, "A1.STE", "PA", "PJL");
-    r.dir.Write(qbtest::RulesOf(c.kind).selectionFile,
+    r.dir.Write(qbtest::RulesOf(c.kind).files.selectionFile,
                 Selection(c.kind == ProgramKind::Bootdesk ? "A1.STA" : "A1.STE"));
     RunUntilKeysOut(r);
     r.con.TakeOutput();
@@ -289,13 +308,14 @@ TEST(MainProgram, QuitExitAndFreshEntry) {
   ASSERT_EQ(EnterSettingsScreen(r.p), CatalogueOk);
   EXPECT_EQ(r.Cells(2, 74, 4), "LPT1");
   EXPECT_EQ(r.p.output.InterfaceKind, InterfaceLpt);
-  r.p.main.ExitMessage = 9;
+  r.p.main.ExitMessage = MsgSettingsChanged;
   r.con.TakeOutput();
   QuitExit(r.p);
   EXPECT_EQ(r.con.Output().substr(0, 4), kEnd);
   std::string out = r.con.Output();
   EXPECT_EQ(out.substr(out.size() - 21),
-            MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 9) + std::string("\n"));
+            MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MsgSettingsChanged) +
+                std::string("\n"));
   EXPECT_FALSE(r.p.model.loaded);
   EXPECT_EQ(r.con.BreakVector(), 0xF000FF53u);
 }
@@ -338,7 +358,7 @@ TEST(MainProgram, ModelThatCannotLoadLeadsToThePrinterList) {
     bool keysOut = false;
     RunUntilKeysOut(r, &keysOut);
     EXPECT_TRUE(keysOut);
-    EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, 2)), std::string::npos);
+    EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, MsgModelFileError)), std::string::npos);
     if (std::string(c.recorded) != "A1.STA") {
       EXPECT_LT(r.p.main.NavLevel, 2);
       EXPECT_EQ(r.Row(4), " 选择您需要设置的打印机");
@@ -386,7 +406,7 @@ TEST(MainProgram, ModelThatCannotLoadShowsMessage2OnAClearScreen) {
       std::string expected(80, ' ');
       if (row == 18 || row == 22) expected = std::string(80, '\xCD');
       if (row == 19) expected = padded(G("帮助") + " :");
-      if (row == 20) expected = padded(MessageText(r.p.rules, 2));
+      if (row == 20) expected = padded(MessageText(r.p.rules, MsgModelFileError));
       EXPECT_EQ(r.con.Screen().RowBytes(row), expected) << "row " << row;
     }
     EXPECT_EQ(r.Row(1), std::string(33, ' ') + "打印机启动工具");

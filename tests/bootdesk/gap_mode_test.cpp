@@ -144,7 +144,7 @@ TEST(GapMode, KeysBeforeAndAfterAPrintedPattern) {
   EXPECT_EQ(r.con.TakeOutput(), "");
   EXPECT_EQ(r.con.BeepCount(), beeps);
   Keys(r, {key::F2, Ch('n')});
-  EXPECT_NE(r.con.TakeOutput().find(MessageText(r.p.rules, 5)), std::string::npos);
+  EXPECT_NE(r.con.TakeOutput().find(MessageText(r.p.rules, MsgQuitQuestion)), std::string::npos);
 
   Keys(r, {key::F5});
   EXPECT_EQ(r.ports.BytesOf(0), std::string("\x1B*pattern\x00\xFF\r\n", 13));
@@ -178,13 +178,13 @@ TEST(GapMode, PatternPrintResults) {
   struct Case {
     int down;                 // item under the cursor
     const char* patternData;  // data of Bidir's record
-    uint16_t result;
+    SendOutcome result;
     std::string sent;
   } cases[] = {
-      {1, "P", 0, ""},  // Feed: a record, but the pattern flag is clear
-      {2, "P", 0, ""},  // Tear: the flag, but no record
-      {0, "", 1, ""},   // Bidir with an empty pattern
-      {0, "PAT", 1, "PAT"},
+      {1, "P", SendOutcome::Cancelled, ""},  // Feed: a record, but the pattern flag is clear
+      {2, "P", SendOutcome::Cancelled, ""},  // Tear: the flag, but no record
+      {0, "", SendOutcome::Sent, ""},        // Bidir with an empty pattern
+      {0, "PAT", SendOutcome::Sent, "PAT"},
   };
   for (const Case& c : cases) {
     Rig r;
@@ -195,14 +195,14 @@ TEST(GapMode, PatternPrintResults) {
     r.con.TakeOutput();
     EXPECT_EQ(PrintAdjustmentPattern(r.p), c.result) << c.down << c.patternData;
     EXPECT_EQ(r.ports.BytesOf(0), c.sent);
-    if (c.result == 0) {
+    if (c.result != SendOutcome::Sent) {
       EXPECT_EQ(r.con.Output(), "");
     }
   }
 }
 
 // The first record naming the item is its record: when its pattern bytes
-// leave the file, F5 sends nothing and shows nothing (result 0), even with a
+// leave the file, F5 sends nothing and shows nothing (Cancelled), even with a
 // good later record for the same item; when they fit, that first one is sent.
 TEST(GapMode, FirstRecordOfTheItemDecides) {
   for (bool pastTheEnd : {true, false}) {
@@ -218,7 +218,7 @@ TEST(GapMode, FirstRecordOfTheItemDecides) {
     }
     Enter(r, b.image);
     r.con.TakeOutput();
-    EXPECT_EQ(PrintAdjustmentPattern(r.p), pastTheEnd ? 0 : 1);
+    EXPECT_EQ(PrintAdjustmentPattern(r.p), pastTheEnd ? SendOutcome::Cancelled : SendOutcome::Sent);
     EXPECT_EQ(r.ports.BytesOf(0), pastTheEnd ? "" : "FIRST");
     if (pastTheEnd) {
       EXPECT_EQ(r.con.Output(), "");
@@ -241,7 +241,8 @@ TEST(GapMode, FailedTargetsShowMessage6) {
       r.ports.Printer(0).finishFails = true;
     r.con.TakeOutput();
     Keys(r, {key::F5, key::Enter});
-    EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, 6)), std::string::npos) << busy;
+    EXPECT_NE(r.con.Output().find(MessageText(r.p.rules, MsgPrinterNotReady)), std::string::npos)
+        << busy;
     EXPECT_EQ(r.p.main.PatternPrinted, 0);
     EXPECT_EQ(r.Cells(24, 1, 3), "F10");
   }
@@ -282,7 +283,7 @@ TEST(GapMode, EnteredAgainAfterASendStartsAfresh) {
   EXPECT_EQ(r.Cells(23, 16, 2), "F2");
   r.con.TakeOutput();
   Keys(r, {key::F2, Ch('y')});
-  EXPECT_NE(r.con.TakeOutput().find(MessageText(r.p.rules, 5)), std::string::npos);
+  EXPECT_NE(r.con.TakeOutput().find(MessageText(r.p.rules, MsgQuitQuestion)), std::string::npos);
   EXPECT_TRUE(r.p.main.leave);
   EXPECT_TRUE(r.p.main.quit);
 }

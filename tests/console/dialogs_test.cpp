@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/terminal.h"
-#include "tests/support/screens_fixture.h"
 #include "tests/support/rules_of.h"
+#include "tests/support/screens_fixture.h"
 
 using namespace qb;
 using qbs::G;
@@ -66,25 +66,25 @@ TEST(Messages, TextsAndByteCounts) {
       {ProgramKind::Livedsk, 17, G("无法生成路径。") + Blanks(51) + G("请按任意键。"), 77},
   };
   for (const Case& c : cases) {
-    std::string got = MessageText(qbtest::RulesOf(c.kind), static_cast<uint8_t>(c.n));
+    std::string got = MessageText(qbtest::RulesOf(c.kind), static_cast<MessageNumber>(c.n));
     EXPECT_EQ(got, c.text) << "message " << c.n;
     EXPECT_EQ(got.size(), c.bytes) << "message " << c.n;
   }
   // Apart from message 3 both programs share the table.
   for (uint8_t n = 1; n <= 17; ++n) {
     if (n == 3) continue;
-    EXPECT_STREQ(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), n),
-                 MessageText(qbtest::RulesOf(qb::ProgramKind::Livedsk), n));
+    EXPECT_STREQ(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MessageNumber(n)),
+                 MessageText(qbtest::RulesOf(qb::ProgramKind::Livedsk), MessageNumber(n)));
   }
-  EXPECT_STREQ(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 0), "");
-  EXPECT_STREQ(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 18), "");
+  EXPECT_STREQ(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MsgNone), "");
+  EXPECT_STREQ(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MessageNumber(18)), "");
 }
 
 // Message 5 on the help line puts its question at the start of row 21.
 TEST(Messages, QuitQuestionStartsRow21) {
   Rig shown;
   shown.con.PushKeys({Ch('y')});
-  AskYesNo(shown.p, 5);
+  AskYesNo(shown.p, MsgQuitQuestion);
   EXPECT_EQ(shown.Row(20), "退出 Quillarbridge");
   EXPECT_EQ(shown.Row(21), "退出吗 ? (Y 或 N)");
 }
@@ -93,25 +93,29 @@ TEST(Messages, QuitQuestionStartsRow21) {
 TEST(AskYesNo, KeyTable) {
   struct Case {
     std::initializer_list<uint16_t> keys;
-    uint8_t answer;
+    Answer answer;
     int beeps;
     bool questionStays;
   } cases[] = {
-      {{Ch('y')}, 0, 1, true},   {{Ch('Y')}, 0, 1, true},
-      {{0x4F59}, 0, 1, true},  // low byte "Y" with another scan code
-      {{Ch('N')}, 1, 1, false},  {{Ch('n')}, 1, 1, false},
-      {{key::Esc}, 2, 1, false}, {{Ch('x'), key::Enter, key::F1, 0x0000, Ch('y')}, 0, 5, true},
+      {{Ch('y')}, Answer::Yes, 1, true},
+      {{Ch('Y')}, Answer::Yes, 1, true},
+      {{0x4F59}, Answer::Yes, 1, true},  // low byte "Y" with another scan code
+      {{Ch('N')}, Answer::No, 1, false},
+      {{Ch('n')}, Answer::No, 1, false},
+      {{key::Esc}, Answer::Esc, 1, false},
+      {{Ch('x'), key::Enter, key::F1, 0x0000, Ch('y')}, Answer::Yes, 5, true},
   };
   for (const Case& c : cases) {
     Rig r;
     r.Load(qbs::Chain(1));
     r.con.PushKeys(c.keys);
-    EXPECT_EQ(AskYesNo(r.p, 8), c.answer);
+    EXPECT_EQ(AskYesNo(r.p, MsgResetQuestion), c.answer);
     EXPECT_EQ(r.con.BeepCount(), c.beeps);
     EXPECT_EQ(r.con.KeysLeft(), 0u);
-    EXPECT_EQ(r.Row(20), c.questionStays ? qb::Gb2312ToUtf8(MessageText(
-                                               qbtest::RulesOf(qb::ProgramKind::Bootdesk), 8))
-                                         : "Help of item 0");
+    EXPECT_EQ(r.Row(20), c.questionStays
+                             ? qb::Gb2312ToUtf8(MessageText(
+                                   qbtest::RulesOf(qb::ProgramKind::Bootdesk), MsgResetQuestion))
+                             : "Help of item 0");
   }
 }
 
@@ -121,11 +125,12 @@ TEST(ShowMessageAndWait, AnyKeyReturns) {
     Rig r;
     r.Load(qbs::Chain(1));
     r.con.PushKeys({k, Ch('z')});
-    ShowMessageAndWait(r.p, 6);
+    ShowMessageAndWait(r.p, MsgPrinterNotReady);
     EXPECT_EQ(r.con.KeysLeft(), 1u);
     EXPECT_EQ(r.con.BeepCount(), 1);
     EXPECT_EQ(r.Row(20), "Help of item 0");
-    EXPECT_NE(r.con.Output().find(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), 6)),
+    EXPECT_NE(r.con.Output().find(
+                  MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MsgPrinterNotReady)),
               std::string::npos);
   }
 }
@@ -135,7 +140,7 @@ TEST(EditLine, KeyTable) {
   struct Case {
     EditMode mode;
     std::initializer_list<uint16_t> keys;
-    uint8_t answer;
+    EditResult answer;
     const char* name;  // DataFileName afterwards
     const char* dir;   // DataFileDir afterwards
     int beeps;
@@ -143,30 +148,36 @@ TEST(EditLine, KeyTable) {
   } cases[] = {
       {EditMode::Name,
        {Ch('r'), Ch('e'), Ch('p'), Ch('o'), Ch('r'), Ch('t'), Ch('1'), key::Enter},
-       0,
+       EditResult::Accepted,
        "report1._PR",
        "             ",
        0,
        "report1"},
-      {EditMode::Name, {key::Enter, Ch('A'), key::Enter}, 0, "A._PR", "             ", 1, "A"},
+      {EditMode::Name,
+       {key::Enter, Ch('A'), key::Enter},
+       EditResult::Accepted,
+       "A._PR",
+       "             ",
+       1,
+       "A"},
       {EditMode::Name,
        {Ch('1'), Ch('2'), Ch('3'), Ch('4'), Ch('5'), Ch('6'), Ch('7'), Ch('8'), Ch('9'),
         key::Enter},
-       0,
+       EditResult::Accepted,
        "12345678._PR",
        "             ",
        1,
        "12345678"},
       {EditMode::Name,
        {Ch('a'), Ch('b'), key::Backspace, Ch('c'), key::Enter},
-       0,
+       EditResult::Accepted,
        "ac._PR",
        "             ",
        0,
        "ac"},
       {EditMode::Name,
        {Ch('a'), Ch('b'), key::Left, key::Left, key::Left, Ch('Z'), key::Enter},
-       0,
+       EditResult::Accepted,
        "Z._PR",
        "             ",
        1,
@@ -174,16 +185,22 @@ TEST(EditLine, KeyTable) {
       {EditMode::Name,
        {Ch(' '), Ch('.'), Ch('\\'), Ch(':'), Ch('%'), 0xB0A1, key::F1, Ch('$'), Ch('\''), Ch('~'),
         key::Enter},
-       0,
+       EditResult::Accepted,
        "$'~._PR",
        "             ",
        7,
        "$'~"},
-      {EditMode::Name, {Ch('a'), Ch('b'), key::Esc}, 2, "             ", "             ", 0, "ab"},
-      {EditMode::Directory, {key::Enter}, 0, "             ", "", 0, ""},
+      {EditMode::Name,
+       {Ch('a'), Ch('b'), key::Esc},
+       EditResult::Esc,
+       "             ",
+       "             ",
+       0,
+       "ab"},
+      {EditMode::Directory, {key::Enter}, EditResult::Accepted, "             ", "", 0, ""},
       {EditMode::Directory,
        {Ch('s'), Ch('U'), Ch('b'), key::Enter},
-       0,
+       EditResult::Accepted,
        "             ",
        "sUb",
        0,
@@ -223,7 +240,8 @@ TEST(ExitWithMessage, PrintsMessageOfCode) {
     ASSERT_EQ(out.substr(0, 4), "\x1b[2J");
     std::string after = out.substr(4);
     EXPECT_EQ(after, code == 3 ? ""
-                               : MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), code) +
+                               : MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk),
+                                             MessageNumber(code)) +
                                      std::string("\n"))
         << int(code);
   }

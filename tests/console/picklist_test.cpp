@@ -233,7 +233,7 @@ TEST_F(PickTest, CommitShowsNewValueOnly) {
   // Going back from the settings screen now asks first (message 10); "n" stays.
   bool asked = false;
   con.beforeKey = [&] {
-    asked = TextAt(1, 20, 20) == std::string(MessageText(p.rules, 10)).substr(0, 20);
+    asked = TextAt(1, 20, 20) == std::string(MessageText(p.rules, MsgBackQuestion)).substr(0, 20);
   };
   con.PushKey(0x316E);  // "n"
   HandleSettingsKey(p, F10);

@@ -43,9 +43,9 @@ FakeFiles Folder(const char* ext, const std::vector<uint8_t>& image, const uint8
 // program on it with keys that leave every screen it can reach.
 void RunOn(const ProgramRules& rules, const char* ext, const std::vector<uint8_t>& image,
            const uint8_t* data, size_t size) {
-  FakeFiles files = Folder(ext, image, data, size, rules.selectionFile);
+  FakeFiles files = Folder(ext, image, data, size, rules.files.selectionFile);
   ModelState model;
-  uint8_t level = ReadSelectionFile(model, files, rules.selectionFile);
+  uint8_t level = ReadSelectionFile(model, files, rules.files.selectionFile);
   Require(level == (size >= 16 ? 2 : 0));
   if (level == 2) Require(std::memcmp(model.ModelFileName, data, 16) == 0);
 

@@ -61,7 +61,7 @@ struct LiveRig : Rig {
   uint8_t Write(const std::vector<uint16_t>& keys) {
     for (uint16_t k : keys) con.PushKey(k);
     try {
-      return WriteDataFile(p);
+      return static_cast<uint8_t>(WriteDataFile(p));
     } catch (const KeysExhausted&) {
       return 0xFF;
     }
@@ -69,12 +69,12 @@ struct LiveRig : Rig {
   // The stream the loaded model sends.
   std::string Stream() {
     std::string s;
-    BuildCommandStream(p.image(), NameOf(p.model.CurrentModeName), p.rules.formatKind,
+    BuildCommandStream(p.image(), NameOf(p.model.CurrentModeName), p.rules.files.formatKind,
                        p.screen.LastItemIndex,
                        [&](std::span<const uint8_t> b) { s.append(b.begin(), b.end()); });
     return s;
   }
-  bool Showed(uint8_t message) const {
+  bool Showed(MessageNumber message) const {
     return con.Output().find(MessageText(p.rules, message)) != std::string::npos;
   }
 };
@@ -127,6 +127,20 @@ TEST(WriteDataFile, PromptsAndWhereTheFileLands) {
   }
 }
 
+// What is typed shows in the field of its prompt on row 21: the subdirectory
+// from column 48 (message 12), the name from column 38 (message 16).
+TEST(WriteDataFile, TypedTextShowsInThePromptsField) {
+  struct Case {
+    std::vector<uint16_t> keys;
+    int column;  // where the typed "ABC" starts on row 21
+  } cases[] = {{Typed("ABC"), 48}, {Join({Typed("OUT"), kEnter, Typed("ABC")}), 38}};
+  for (const Case& c : cases) {
+    LiveRig r;
+    EXPECT_EQ(r.Write(c.keys), 0xFF);  // still in the prompt
+    EXPECT_EQ(r.Cells(21, c.column - 1, 5), " ABC ") << c.column;
+  }
+}
+
 // The subdirectory is made when new and used as it is when it exists.
 TEST(WriteDataFile, SubdirectoryMadeOrUsed) {
   for (bool exists : {false, true}) {
@@ -150,7 +164,7 @@ TEST(WriteDataFile, SubdirectoryTakenByAFileOrDevice) {
     LiveRig r;
     r.dir.Write("TAKEN", std::string("a file"));
     EXPECT_EQ(r.Write(Join({Typed(name), kEnter, Typed("ABC"), kEnter, kEnter})), 2) << name;
-    EXPECT_TRUE(r.Showed(17)) << name;
+    EXPECT_TRUE(r.Showed(MsgPathRefused)) << name;
     EXPECT_TRUE(r.ports.Calls().empty()) << name;
     EXPECT_EQ(r.Row(20), "Help of item 0");
   }
@@ -163,14 +177,14 @@ TEST(WriteDataFile, OverwriteQuestion) {
     LiveRig r;
     r.dir.Write("ABC._PR", std::string("old contents"));
     uint8_t result = r.Write(Join({kEnter, Typed("ABC"), kEnter, {answer}, kEsc}));
-    EXPECT_TRUE(r.Showed(13));
+    EXPECT_TRUE(r.Showed(MsgOverwriteQuestion));
     if (answer == Ch('y')) {
       EXPECT_EQ(result, 0);
       EXPECT_EQ(r.ports.BytesOf("ABC._PR"), r.Stream());
     } else {
       EXPECT_EQ(result, 2);
       EXPECT_TRUE(r.ports.Calls().empty());
-      EXPECT_TRUE(r.Showed(12));
+      EXPECT_TRUE(r.Showed(MsgDirectoryPrompt));
     }
   }
 }
@@ -188,7 +202,7 @@ TEST(WriteDataFile, OverwriteQuestionInASubdirectory) {
     std::filesystem::create_directory(r.dir / "OUT");
     r.dir.Write(c.existing, std::string("old contents"));
     uint8_t result = r.Write(Join({Typed("OUT"), kEnter, Typed("ABC"), kEnter, {Ch('y')}}));
-    EXPECT_EQ(r.Showed(13), c.asked);
+    EXPECT_EQ(r.Showed(MsgOverwriteQuestion), c.asked);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(r.ports.BytesOf("OUT\\ABC._PR"), r.Stream());
   }
@@ -201,7 +215,7 @@ TEST(LivedskKeys, F1OnTheDataFileWithAFailedSave) {
   std::filesystem::remove(r.dir / "MODEL.STE");
   std::filesystem::create_directory(r.dir / "MODEL.STE");
   r.Keys(Join({{key::F1, Ch('Y'), key::Enter}, Typed("ABC"), kEnter, kEnter}));
-  EXPECT_TRUE(r.Showed(2));
+  EXPECT_TRUE(r.Showed(MsgModelFileError));
   EXPECT_TRUE(r.p.main.quit);
   EXPECT_EQ(r.p.main.report, "MODEL.STE: not saved: Is a directory (the data file was written)");
 }
@@ -211,7 +225,7 @@ TEST(WriteDataFile, FileThatCannotBeCreated) {
   LiveRig r;
   r.ports.Target("ABC._PR").opens = false;
   EXPECT_EQ(r.Write(Join({kEnter, Typed("ABC"), kEnter, kEnter})), 1);
-  EXPECT_TRUE(r.Showed(6));
+  EXPECT_TRUE(r.Showed(MsgPrinterNotReady));
 }
 
 // F1 on the data file: N changes nothing; Y and a completed dialog save the
@@ -220,7 +234,7 @@ TEST(LivedskKeys, F1OnTheDataFile) {
   {
     LiveRig r;
     r.Keys({key::F1, Ch('n')});
-    EXPECT_TRUE(r.Showed(11));
+    EXPECT_TRUE(r.Showed(MsgDataFileQuestion));
     EXPECT_FALSE(r.p.main.leave);
     EXPECT_TRUE(r.ports.Calls().empty());
   }
@@ -268,7 +282,7 @@ TEST(LivedskKeys, PaperEject) {
     r.Keys({key::F5, key::Enter});
     std::string sent = c.kind == InterfaceCom ? r.ports.BytesOf("COM1") : r.ports.BytesOf(0);
     EXPECT_EQ(sent, c.sent);
-    EXPECT_EQ(r.Showed(6), c.message6);
+    EXPECT_EQ(r.Showed(MsgPrinterNotReady), c.message6);
     EXPECT_EQ(r.con.BeepCount() - beeps, c.beeps);
     EXPECT_EQ(r.Row(20), "Help of item 0");
   }

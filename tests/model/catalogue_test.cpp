@@ -23,7 +23,7 @@ using namespace qb;
 using namespace qbtest;
 
 // The model-file patterns and the SelectionFile of each program.
-const char* const* PatternsFor(ProgramKind kind) {
+std::span<const char* const> PatternsFor(ProgramKind kind) {
   return ModelFilePatterns(kind);
 }
 const char* SelectionFor(ProgramKind kind) {

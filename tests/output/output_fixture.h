@@ -11,8 +11,8 @@
 #include "output/command_stream.h"
 #include "platform/fake/fake_console.h"
 #include "platform/fake/fake_ports.h"
-#include "tests/support/mem_files.h"
 #include "tests/output/model_image.h"
+#include "tests/support/mem_files.h"
 #include "tests/support/rules_of.h"
 
 namespace qb::test {
@@ -42,7 +42,7 @@ struct Rig {
 
   // Loads an image built from the layout, as the main program would, with the grid counted.
   void Load(const ImageLayout& layout) {
-    p.model.image = BuildImage(layout, IsEscapeCodeMode(layout.mode, p.rules.formatKind));
+    p.model.image = BuildImage(layout, IsEscapeCodeMode(layout.mode, p.rules.files.formatKind));
     std::strncpy(p.model.CurrentModeName, layout.mode.c_str(), sizeof p.model.CurrentModeName - 1);
     p.model.loaded = true;
     p.screen.LastItemIndex = CountLastItemIndex(p.image());
@@ -50,14 +50,15 @@ struct Rig {
   // The stream SendSettings should deliver for the loaded model.
   std::string Expected() {
     std::string s;
-    BuildCommandStream(p.image(), p.model.CurrentModeName, p.rules.formatKind,
+    BuildCommandStream(p.image(), p.model.CurrentModeName, p.rules.files.formatKind,
                        p.screen.LastItemIndex,
                        [&](std::span<const uint8_t> b) { s.append(b.begin(), b.end()); });
     return s;
   }
   // True when message 6 was shown (its text reached the console).
   bool ShowedMessage6() const {
-    std::string head = std::string(MessageText(p.rules, 6)).substr(0, 8);  // "打印机未"
+    std::string head =
+        std::string(MessageText(p.rules, MsgPrinterNotReady)).substr(0, 8);  // "打印机未"
     return console.Output().find(head) != std::string::npos;
   }
 };

@@ -89,7 +89,7 @@ TEST(SendSettings, DeliversTheWholeStreamToEachKind) {
     r.p.output.InterfaceKind = kind;
     std::strcpy(r.p.output.InterfaceName, "COM1");
     std::strcpy(r.p.output.DataFilePath, "OUT\\ABC._PR");
-    EXPECT_EQ(SendSettings(r.p), 0);
+    EXPECT_EQ(SendSettings(r.p), SendOutcome::Sent);
     std::string got = kind == InterfaceLpt   ? r.ports.BytesOf(0)
                       : kind == InterfaceCom ? r.ports.BytesOf("COM1")
                                              : r.ports.BytesOf("OUT\\ABC._PR");
@@ -106,7 +106,7 @@ TEST(SendSettings, EmptyEscapeStreamIsASuccessfulSend) {
   s.mode = "CODEX";
   s.items = {{"K", 0, false, {{""}}, 0}};
   r.Load(s);
-  EXPECT_EQ(SendSettings(r.p), 0);
+  EXPECT_EQ(SendSettings(r.p), SendOutcome::Sent);
   EXPECT_EQ(r.ports.BytesOf(0), "");
 }
 
@@ -115,7 +115,7 @@ TEST(SendSettings, TargetThatDoesNotOpenShowsMessage6) {
   r.Load(TwoItemJobModel());
   r.ports.Printer(0).status = 0x10;
   r.console.PushKey(0x1C0D);
-  EXPECT_EQ(SendSettings(r.p), 1);
+  EXPECT_EQ(SendSettings(r.p), SendOutcome::NotSent);
   EXPECT_TRUE(r.ShowedMessage6());
   EXPECT_EQ(r.console.KeysLeft(), 0u);
   EXPECT_EQ(r.ports.BytesOf(0), "");
@@ -131,7 +131,7 @@ TEST(SendSettings, PortThatOpensButIsNotReadyIsClosedBeforeMessage6) {
     std::strcpy(r.p.output.DataFilePath, "ABC._PR");
     r.ports.Target(kind == InterfaceCom ? "COM2" : "ABC._PR").ready = false;
     r.console.PushKey(0x1C0D);
-    EXPECT_EQ(SendSettings(r.p), 1);
+    EXPECT_EQ(SendSettings(r.p), SendOutcome::NotSent);
     EXPECT_TRUE(r.ShowedMessage6());
     ASSERT_EQ(r.console.openAtKey, std::vector<int>{0});  // closed when the key was awaited
     EXPECT_EQ(r.ports.BytesOf(kind == InterfaceCom ? "COM2" : "ABC._PR"), "");
@@ -167,7 +167,7 @@ TEST(SendSettings, SendThatDoesNotArriveWholeShowsMessage6AndResult1) {
     std::strcpy(r.p.output.DataFilePath, "ABC._PR");
     c.script(r.ports);
     r.console.PushKey(0x011B);
-    EXPECT_EQ(SendSettings(r.p), 1) << c.name;
+    EXPECT_EQ(SendSettings(r.p), SendOutcome::NotSent) << c.name;
     EXPECT_TRUE(r.ShowedMessage6()) << c.name;
     EXPECT_EQ(r.console.openAtKey, std::vector<int>{0}) << c.name;
     EXPECT_EQ(r.ports.ResidentState(), Resident::On) << c.name;
@@ -181,7 +181,7 @@ TEST(SendSettings, WritingStopsAtTheFirstFailure) {
   r.Load(TwoItemJobModel());
   r.ports.Printer(0).printStatus = 0x88;
   r.console.PushKey(0x011B);
-  EXPECT_EQ(SendSettings(r.p), 1);
+  EXPECT_EQ(SendSettings(r.p), SendOutcome::NotSent);
   int prints = 0;
   for (const std::string& call : r.ports.CallNames()) prints += call == "print LPT1";
   EXPECT_EQ(prints, 1);

@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   p.model.image.assign(std::istreambuf_iterator<char>(in), {});
   ImageView v = p.image();
   std::vector<ModelProblem> problems;
-  if (!ValidateModelImage(v, p.rules.formatKind, &problems)) {
+  if (!ValidateModelImage(v, p.rules.files.formatKind, &problems)) {
     for (const ModelProblem& m : problems)
       std::fprintf(stderr, "%s: 0x%X: %s\n", model.c_str(), m.offset, m.what.c_str());
     return 1;
@@ -155,14 +155,14 @@ int main(int argc, char** argv) {
 
   if (!streamOut.empty()) {
     std::ofstream s(streamOut, std::ios::binary | std::ios::trunc);
-    BuildCommandStream(v, p.model.CurrentModeName, p.rules.formatKind, p.screen.LastItemIndex,
+    BuildCommandStream(v, p.model.CurrentModeName, p.rules.files.formatKind, p.screen.LastItemIndex,
                        [&](std::span<const uint8_t> b) {
                          s.write(reinterpret_cast<const char*>(b.data()),
                                  static_cast<std::streamsize>(b.size()));
                        });
   }
   auto start = std::chrono::steady_clock::now();
-  uint8_t result = SendSettings(p);
+  int result = static_cast<int>(SendSettings(p));  // 0 sent, 1 not sent
   long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::steady_clock::now() - start)
                                   .count());

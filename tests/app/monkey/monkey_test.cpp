@@ -282,7 +282,7 @@ std::string StreamOfSavedModel(const std::string& dir, const std::string& file,
   p.main.NavLevel = 2;
   if (EnterSettingsScreen(p) != CatalogueOk) return "<saved model does not load>";
   std::string s;
-  BuildCommandStream(p.image(), NameOf(p.model.CurrentModeName), rules.formatKind,
+  BuildCommandStream(p.image(), NameOf(p.model.CurrentModeName), rules.files.formatKind,
                      p.screen.LastItemIndex,
                      [&](std::span<const uint8_t> b) { s.append(b.begin(), b.end()); });
   return s;
@@ -321,7 +321,7 @@ TEST_P(Monkey, RandomKeys) {
     // Every other run starts on a remembered model, in turn, so each one is reached.
     if (starts() % 2 == 0) {
       std::string name = mc.models[(runs / 2) % mc.models.size()];
-      dir.Write(rules.selectionFile, name + std::string(16 - name.size(), '\0'));
+      dir.Write(rules.files.selectionFile, name + std::string(16 - name.size(), '\0'));
     }
     MonkeyConsole con;
     HostFiles files(dir.path());
