@@ -30,7 +30,7 @@ void WriteOutput(OutputTarget& out, PortServices& ports, const uint8_t* bytes, u
 // Closes the target and switches the resident program back on; false when the
 // bytes written since OpenOutput did not all arrive (a caller that wrote
 // nothing may ignore it).
-bool CloseOutput(OutputTarget& out, PortServices& ports);
+[[nodiscard]] bool CloseOutput(OutputTarget& out, PortServices& ports);
 // Selects the first parallel port (kind, index and name together).
 void SelectLpt1(OutputTarget& out);
 

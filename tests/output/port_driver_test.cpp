@@ -29,7 +29,7 @@ TEST(OpenOutput, OnlyBit7OfTheParallelStatusDecides) {
       EXPECT_EQ(r.ports.CallNames(), std::vector<std::string>{"status LPT1"});
       EXPECT_EQ(r.p.output.FilterSuspended, 0);
     } else {
-      CloseOutput(r.p.output, r.ports);
+      (void)CloseOutput(r.p.output, r.ports);  // nothing was written
     }
   }
 }

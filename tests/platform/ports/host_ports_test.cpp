@@ -38,7 +38,7 @@ bool Send(OutputTarget& out, PortServices& ports, const std::string& bytes) {
   out.PortHandle = OpenOutput(out, ports);
   if (out.PortHandle == 0) return false;
   if (out.InterfaceKind != InterfaceLpt && OutputReady(out, ports) == 0) {
-    CloseOutput(out, ports);
+    (void)CloseOutput(out, ports);  // nothing was written: the send fails either way
     return false;
   }
   for (size_t i = 0; i < bytes.size(); i += 200) {
