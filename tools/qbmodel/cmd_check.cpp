@@ -53,29 +53,6 @@ void PrintWarnings(const std::string& path, const std::vector<Warning>& warnings
   }
 }
 
-// True for bytes that read as text: no NUL and no control byte besides tab,
-// line feed and carriage return. A model file always holds NUL bytes.
-bool IsText(const std::vector<uint8_t>& bytes) {
-  for (uint8_t b : bytes)
-    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) return false;
-  return !bytes.empty();
-}
-
-// Says what a text file given in place of a model file is, and what to run.
-void PrintNotAModel(const std::string& path, const std::vector<uint8_t>& text) {
-  std::string_view view(reinterpret_cast<const char*>(text.data()), text.size());
-  if (IsModelSourceText(view))
-    std::printf(
-        "%s: a model source, not a model file: build it with 'qbmodel build %s OUTPUT', "
-        "or check it without writing with 'qbmodel build --check %s'\n",
-        path.c_str(), path.c_str(), path.c_str());
-  else
-    std::printf(
-        "%s: a text file, not a model file (model files are binary: a model source is built "
-        "into one with 'qbmodel build SOURCE OUTPUT')\n",
-        path.c_str());
-}
-
 }  // namespace
 
 // "FILE: ok" or the broken rules of each file; warnings never fail a check.
@@ -90,9 +67,9 @@ int CheckCommand(const Args& a) {
     std::vector<ModelProblem> problems;
     ImageView view(image.data(), image.size());
     bool valid = ValidateModelImage(view, KindFor(a, path), &problems);
-    if (!valid && IsText(image)) {
+    if (std::string told = TextInPlaceOfModel(path, image); !valid && !told.empty()) {
       ++text;
-      PrintNotAModel(path, image);
+      std::printf("%s\n", told.c_str());
       continue;
     }
     if (!valid) {

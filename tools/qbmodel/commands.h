@@ -42,6 +42,10 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out);
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 // Reads a model file and checks it against every rule for kind; false (with
 // the first problem and a hint on stderr) when it cannot be used.
+// What a text file given in place of a model file is and what to run instead
+// ("FILE: a model source, not a model file: build it with ..."); empty when
+// the bytes do not read as text (a model file always holds NUL bytes).
+std::string TextInPlaceOfModel(const std::string& path, const std::vector<uint8_t>& bytes);
 bool ReadValidModel(const std::string& path, ProgramKind kind, std::vector<uint8_t>& image);
 // The same without a message: false with the problem (naming the file) in error.
 bool LoadValidModel(const std::string& path, ProgramKind kind, std::vector<uint8_t>& image,

@@ -9,6 +9,7 @@
 #include "model/validate.h"
 #include "output/command_stream.h"
 #include "tools/qbmodel/commands.h"
+#include "tools/qbmodel/compile.h"
 #include "tools/qbmodel/file_io.h"
 
 namespace qb::tool {
@@ -37,6 +38,29 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
   return false;
 }
 
+namespace {
+
+// True for bytes that read as text: no NUL and no control byte besides tab,
+// line feed and carriage return.
+bool IsText(const std::vector<uint8_t>& bytes) {
+  for (uint8_t b : bytes)
+    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) return false;
+  return !bytes.empty();
+}
+
+}  // namespace
+
+std::string TextInPlaceOfModel(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (!IsText(bytes)) return "";
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (IsModelSourceText(view))
+    return path + ": a model source, not a model file: build it with 'qbmodel build " + path +
+           " OUTPUT', or check it without writing with 'qbmodel build --check " + path + "'";
+  return path +
+         ": a text file, not a model file (model files are binary: a model source is built "
+         "into one with 'qbmodel build SOURCE OUTPUT')";
+}
+
 // A model file that breaks a rule is refused before anything walks it.
 bool ReadValidModel(const std::string& path, ProgramKind kind, std::vector<uint8_t>& image) {
   std::string error;
@@ -58,6 +82,7 @@ bool LoadValidModel(const std::string& path, ProgramKind kind, std::vector<uint8
   ImageView view(image.data(), image.size());
   std::vector<ModelProblem> problems;
   if (ValidateModelImage(view, kind, &problems)) return true;
+  if (error = TextInPlaceOfModel(path, image); !error.empty()) return false;
   error = path + ": not a valid model file";
   if (!problems.empty()) {
     char offset[16];

@@ -48,7 +48,7 @@ std::string WithQueueState(const SendTarget& t, const std::string& problem) {
   PortTable one;
   one.lpt[1] = entry->second;
   std::vector<PortLine> lines = ProbePorts(one);
-  return lines.empty() ? problem : problem + " (the queue is " + lines[0].state + ")";
+  return lines.empty() ? problem : problem + " (the queue now: " + lines[0].state + ")";
 }
 
 // Starts the child that sends to t; the running entry, or fd -1 when no child could start.

@@ -109,6 +109,26 @@ TEST(Check, RepeatedProblemsOfAKindAreCountedAfterFive) {
 // A source given to check is named as one, with the commands that build or
 // check it, instead of being read as a broken model file; other text is
 // named as text. Both fail the check, and a model file beside them still passes.
+// The commands that read a model file say the same of a source given in its
+// place, instead of a broken field at offset 0.
+TEST(Check, CommandsReadingAModelNameASourceGivenInstead) {
+  qbtest::TempDir dir;
+  qbtest::WriteText(dir / "s.toml",
+                    "printerName = \"T\"\nmodeName = \"CODEX\"\n[[item]]\nlabel = \"a\"\n"
+                    "values = [ { displayName = \"x\" } ]\n");
+  const std::string told = "qbmodel: " + (dir / "s.toml") +
+                           ": a model source, not a model file: build it with 'qbmodel build " +
+                           (dir / "s.toml") + " OUTPUT', or check it without writing with " +
+                           "'qbmodel build --check " + (dir / "s.toml") + "'\n";
+  for (const char* command : {"show", "stream", "set"}) {
+    std::string args = std::string(command) + " " + (dir / "s.toml");
+    if (std::string(command) == "set") args += " a=x";
+    RunResult r = Qbmodel(dir, args);
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(r.err, told) << command;
+  }
+}
+
 TEST(Check, NamesASourceOrTextInPlaceOfAModelFile) {
   qbtest::TempDir dir;
   const std::string source =

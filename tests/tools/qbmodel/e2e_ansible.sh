@@ -104,7 +104,7 @@ cupsdisable Office_2
 run_playbook -e '{"qb_settings": ["打印质量=高密度信函"]}'
 [ "$status" -ne 0 ] || fail "stopped queue: the run succeeded"
 [ "$(field 'r["failed"], r["saved"]')" = "(True, False)" ] || fail "stopped queue: $(field 'r')"
-[[ "$(field 'r["msg"]')" == "cups:Office_2: "*"(the queue is stopped)" ]] || fail "stopped queue: message $(field 'r["msg"]')"
+[[ "$(field 'r["msg"]')" == "cups:Office_2: "*"(the queue now: stopped)" ]] || fail "stopped queue: message $(field 'r["msg"]')"
 cmp -s "$model" "$tmp/before.sta" || fail "stopped queue: the model file changed"
 
 # ---- A setting that does not exist: fails with qbmodel's reason, nothing sent ----
