@@ -104,11 +104,13 @@ bool HostDisplay::Start(FILE* out, FILE* in) {
   encoder_.Begin(&caps_);
   for (int a = 0; a < 256; ++a) looks_[a] = LookOf(static_cast<uint8_t>(a), caps_);
   writer_.Begin(&caps_, kMinTerminalRows, kMinTerminalColumns);
+  writer_.NoteCursorHidden();
   TakeSize();
   valid_ = false;
   tooSmall_ = false;
   noticeShown_ = false;
   bell_ = false;
+  for (int& attr : beyond_) attr = -1;
   return true;
 }
 
@@ -207,10 +209,12 @@ void HostDisplay::ClearAll(const TextScreen& screen) {
     writer_.SetLook(look);
     writer_.ClearScreen();
     shown_.Blank(static_cast<uint8_t>(best));
+    for (int& attr : beyond_) attr = best;
   } else {
     writer_.SetLook(Look{});
     writer_.ClearScreen();
     shown_.Forget();
+    for (int& attr : beyond_) attr = -1;
   }
 }
 
@@ -325,8 +329,15 @@ bool HostDisplay::Reprint(RowGlyphs& row, int x) {
   return true;
 }
 
+// True when clearing row y to its end in attr leaves the terminal showing
+// the screen there: the terminal is as wide as the screen, or its columns
+// past the screen are blank in that attribute already.
+bool HostDisplay::CanClearToEnd(int y, uint8_t attr) const {
+  return columns_ == kScreenColumns || beyond_[y] == attr;
+}
+
 // A run of blanks from column x: cleared to the line's end or erased where
-// that is shorter than writing spaces (the terminal must fill cleared cells
+// that is shorter than writing them (the terminal must fill cleared cells
 // with the current background). Returns the columns done, 0 for none.
 int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
   uint8_t attr = row.attr[x];
@@ -335,7 +346,7 @@ int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
   auto blank = [&](int c) { return IsBlank(row.At(c)) && row.attr[c] == attr; };
   int run = 0;
   while (x + run < kScreenColumns && mask[x + run] && blank(x + run)) ++run;
-  bool toEnd = columns_ == kScreenColumns;
+  bool toEnd = CanClearToEnd(row.y, attr);
   for (int c = x + run; toEnd && c < kScreenColumns; ++c) toEnd = blank(c);
   int y = row.y;
   // Blanks already there between the cursor and the run are cleared with it,
@@ -346,18 +357,28 @@ int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
     while (c < x && blank(c)) ++c;
     if (c == x) start = writer_.Column();
   }
+  // Writing the run: spaces, or one space and a repeat of it.
+  int written = run;
+  if (int repeat = writer_.RepeatCost(run - 1); repeat > 0) written = std::min(run, 1 + repeat);
   int savedMove = start == x ? 0 : writer_.MoveCost(y, x);
-  if (toEnd && !caps_.el.empty() && static_cast<int>(caps_.el.size()) < run + savedMove) {
+  // A change further on in the row, blank as well, would take a clear of its own.
+  bool moreLater = false;
+  for (int c = x + run; toEnd && c < kScreenColumns; ++c) moreLater = moreLater || mask[c];
+  if (toEnd && !caps_.el.empty() &&
+      (moreLater || static_cast<int>(caps_.el.size()) < written + savedMove)) {
     writer_.MoveTo(y, start);
     writer_.SetLook(look);
     writer_.ClearToLineEnd();
     for (int c = start; c < kScreenColumns; ++c) shown_.Place(c, y, U' ', 1, attr);
+    beyond_[y] = attr;
     return kScreenColumns - x;
   }
-  // After an erase the cursor stays at the run's start: a move follows.
-  constexpr int kMoveAfter = 4;
+  // After an erase the cursor stays at the run's start: when the next change
+  // follows the run at once, a move over the run comes after it.
+  int end = x + run;
+  int after = end < kScreenColumns && mask[end] ? writer_.MoveCostFrom(y, x, y, end) : 0;
   int erase = writer_.EraseCost(run);
-  if (erase > 0 && erase + kMoveAfter < run) {
+  if (erase > 0 && erase + after < written) {
     writer_.MoveTo(y, x);
     writer_.SetLook(look);
     writer_.EraseCells(run);
@@ -365,6 +386,37 @@ int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
     return run;
   }
   return 0;
+}
+
+// After the glyph at column x-1 was written, the same one-column glyph in
+// the same attribute in the changed columns from x on is repeated by the
+// terminal where that is shorter than writing it again. Returns the columns
+// done, 0 for none.
+int HostDisplay::PaintRepeats(RowGlyphs& row, int x, const bool* mask) {
+  if (x < 1 || x >= kScreenColumns || !writer_.CursorKnown() || writer_.Row() != row.y ||
+      writer_.Column() != x)
+    return 0;
+  const CellGlyph& g = row.At(x - 1);
+  uint8_t attr = row.attr[x - 1];
+  if (g.width != 1) return 0;
+  // A terminal that scrolls as soon as its bottom-right cell is written
+  // keeps that cell out of a repeat.
+  int limit = kScreenColumns;
+  if (caps_.autoMargin && !caps_.eatNewline && row.y == rows_ - 1 && columns_ == kScreenColumns)
+    limit = kScreenColumns - 1;
+  int run = 0;
+  while (x + run < limit && mask[x + run] && row.attr[x + run] == attr) {
+    const CellGlyph& next = row.At(x + run);
+    if (next.width != 1 || next.code != g.code) break;
+    ++run;
+  }
+  if (run == 0) return 0;
+  GlyphText t = encoder_.Narrow(g.code);
+  int cost = writer_.RepeatCost(run);
+  if (cost == 0 || cost >= run * static_cast<int>(t.length)) return 0;
+  writer_.Repeat(run);
+  for (int c = x; c < x + run; ++c) shown_.Place(c, row.y, g.code, 1, attr);
+  return run;
 }
 
 // Paints the changed glyphs of a row's span, left to right. Only columns
@@ -397,6 +449,7 @@ void HostDisplay::PaintRow(const TextScreen& screen, int y, int first, int last,
     }
     Reprint(row, x);
     PaintGlyph(row, x);
+    x += PaintRepeats(row, x + 1, mask);
   }
 }
 

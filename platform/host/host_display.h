@@ -74,6 +74,8 @@ class HostDisplay {
   void PaintGlyph(RowGlyphs& row, int x);
   void PaintLastCell(RowGlyphs& row, int x);
   int PaintBlanks(RowGlyphs& row, int x, const bool* mask);
+  int PaintRepeats(RowGlyphs& row, int x, const bool* mask);
+  bool CanClearToEnd(int y, uint8_t attr) const;
   void PlaceCursor(const TextScreen& screen);
   void ShowTooSmall();
   void PutText(const wchar_t* text);
@@ -90,6 +92,9 @@ class HostDisplay {
   GlyphEncoder encoder_;
   std::array<Look, 256> looks_{};
   ShownGrid shown_;
+  // Per row, the attribute in which the terminal's columns past the screen's
+  // last one are blank, or -1 when that is not known.
+  int beyond_[kScreenRows];
   // The screen's cells as the last paint saw them: a glyph depends only on
   // its cell and the two beside it, so cells equal here need no decoding.
   TextCell painted_[kScreenRows][kScreenColumns];

@@ -51,6 +51,7 @@ TerminalCaps LoadTerminalCaps() {
   c.cuf = TermParam(Raw("cuf"));
   c.ech = TermParam(Raw("ech"));
   c.ich = TermParam(Raw("ich"));
+  c.rep = TermParam(Raw("rep"));
   c.setaf = TermParam(Raw("setaf"));
   c.setab = TermParam(Raw("setab"));
   c.setf = TermParam(Raw("setf"));

@@ -36,6 +36,8 @@ class TerminalWriter {
   void SetLook(const Look& look);
   // Switches the line-drawing set on or off.
   void SetAcs(bool on);
+  // Bytes a move from (fromY, fromX) to (y, x) would take.
+  int MoveCostFrom(int fromY, int fromX, int y, int x) const;
   // Bytes of characters that take `columns` cells at the cursor.
   void Put(const char* bytes, size_t count, int columns);
   // Clears the screen in the current look (or the default, without bce); the cursor goes home.
@@ -46,10 +48,18 @@ class TerminalWriter {
   bool EraseCells(int count);
   // Bytes ech would take for count cells (0 when the terminal has none).
   int EraseCost(int count) const;
+  // Bytes that repeat the character just written count more times (0 when
+  // the terminal cannot).
+  int RepeatCost(int count) const;
+  // Repeats the character just written count more times; false when the
+  // terminal cannot. Only for a one-column character, right after it.
+  bool Repeat(int count);
   // Inserts one blank at the cursor, pushing the rest of its line right; false
   // when the terminal cannot.
   bool InsertBlank();
   bool CanInsert() const { return !caps_->ich1.empty() || caps_->ich.Present(); }
+  // The cursor was hidden by other means (the terminal's set-up).
+  void NoteCursorHidden() { cursorShown_ = 0; }
   // Shows or hides the cursor (sent only when it changes).
   void ShowCursor(bool shown);
   // The look back to the terminal's default, the line-drawing set off.
@@ -60,7 +70,8 @@ class TerminalWriter {
   void Flush(int fd);
 
  private:
-  void AppendColour(bool foreground, int pcColour);
+  void AppendColour(std::string& out, bool foreground, int pcColour);
+  int FormatRepeat(char* buf, int count) const;
 
   const TerminalCaps* caps_ = nullptr;
   std::string out_;
@@ -73,6 +84,7 @@ class TerminalWriter {
   // setaf/setab (or setf/setb) of each PC colour, formatted on first use.
   std::string colourBytes_[2][16];
   bool haveColour_[2][16] = {};
+  bool canRepeat_ = false;  // rep writes its character, then a repeat of the one before
 };
 
 }  // namespace qb

@@ -70,10 +70,12 @@ TEST(TerminalWriter, ALookChangeSendsOnlyWhatDiffers) {
     uint8_t from, to;
     const char* bytes;
   } cases[] = {
-      {"xterm-256color", 0x07, 0x1F, "\x1b[97m\x1b[44m"},
+      {"xterm-256color", 0x07, 0x1F, "\x1b[97;44m"},  // two colours in one sequence
       {"xterm-256color", 0x1F, 0x17, "\x1b[37m"},
       {"xterm-256color", 0x17, 0x17, ""},
-      {"xterm", 0x0F, 0x07, "\x1b(B\x1b[m\x1b[37m\x1b[40m"},  // bold off takes a reset
+      {"xterm", 0x0F, 0x07, "\x1b(B\x1b[0;37;40m"},  // bold off takes a reset
+      {"xterm-256color", 0x1F, 0x70, "\x1b[30;47m"},
+      {"linux", 0x0F, 0x17, "\x1b[m\x0f\x1b[37;44m"},  // sgr0 ends in SI: kept apart
       {"xterm", 0x07, 0x0F, "\x1b[1m"},
       {"vt100", 0x07, 0x70, "\x1b[7m"},
   };
