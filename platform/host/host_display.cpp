@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <vector>
 
 #include "platform/host/host_wake.h"
 #include "platform/host/write_all.h"
@@ -66,6 +67,7 @@ struct HostDisplay::RowGlyphs {
   CellGlyph glyph[kScreenColumns];
   uint8_t attr[kScreenColumns];
   bool have[kScreenColumns] = {};
+  bool mask[kScreenColumns] = {};  // the columns this paint writes
 
   // The glyph at column x (a two-column glyph's attribute is its first cell's).
   const CellGlyph& At(int x) {
@@ -226,9 +228,12 @@ void HostDisplay::MarkChanges(RowGlyphs& row, int from, int to, bool* mask) cons
   int lo = kScreenColumns, hi = -1;
   for (int x = from; x <= to; ++x) {
     const CellGlyph& g = row.At(x);
-    bool differs = g.width == 0 ? shown[x].width != 0
-                                : shown[x].code != g.code || shown[x].width != g.width ||
-                                      shown[x].attr != row.attr[x];
+    bool sameBlank = IsBlank(g) && shown[x].code == U' ' && shown[x].width == 1 &&
+                     SameBackground(shown[x].attr, row.attr[x]);
+    bool differs = g.width == 0
+                       ? shown[x].width != 0
+                       : !sameBlank && (shown[x].code != g.code || shown[x].width != g.width ||
+                                        shown[x].attr != row.attr[x]);
     if (!differs) continue;
     mask[x] = true;
     lo = std::min(lo, x);
@@ -266,7 +271,7 @@ void HostDisplay::PaintGlyph(RowGlyphs& row, int x) {
   }
   GlyphText t = g.width == 2 ? encoder_.Wide(g.code) : encoder_.Narrow(g.code);
   writer_.MoveTo(y, x);
-  writer_.SetLook(looks_[row.attr[x]]);
+  writer_.SetLook(IsBlank(g) ? BlankLook(row.attr[x]) : looks_[row.attr[x]]);
   if (!caps_.smacs.empty()) writer_.SetAcs(t.acs);
   writer_.Put(t.bytes, t.length, t.span);
   // A GB2312 character always takes two cells, but some (curly quotes,
@@ -329,11 +334,27 @@ bool HostDisplay::Reprint(RowGlyphs& row, int x) {
   return true;
 }
 
+// True when blanks in attributes a and b look the same: their background
+// (or, without colours, reverse) is the same; the foreground shows nowhere.
+bool HostDisplay::SameBackground(int a, int b) const {
+  const Look &p = looks_[a & 0xFF], &q = looks_[b & 0xFF];
+  return p.bg == q.bg && p.reverse == q.reverse;
+}
+
+// The look to write or clear a blank of attr in: the terminal's own when
+// its background is the blank's, which saves a change of foreground.
+const Look& HostDisplay::BlankLook(uint8_t attr) const {
+  const Look& want = looks_[attr];
+  const Look& now = writer_.CurrentLook();
+  bool same = writer_.LookKnown() && now.bg == want.bg && now.reverse == want.reverse;
+  return same ? now : want;
+}
+
 // True when clearing row y to its end in attr leaves the terminal showing
 // the screen there: the terminal is as wide as the screen, or its columns
 // past the screen are blank in that attribute already.
 bool HostDisplay::CanClearToEnd(int y, uint8_t attr) const {
-  return columns_ == kScreenColumns || beyond_[y] == attr;
+  return columns_ == kScreenColumns || (beyond_[y] >= 0 && SameBackground(beyond_[y], attr));
 }
 
 // A run of blanks from column x: cleared to the line's end or erased where
@@ -341,9 +362,9 @@ bool HostDisplay::CanClearToEnd(int y, uint8_t attr) const {
 // with the current background). Returns the columns done, 0 for none.
 int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
   uint8_t attr = row.attr[x];
-  const Look& look = looks_[attr];
+  const Look& look = BlankLook(attr);
   if (!(caps_.backColourErase || look.IsDefault())) return 0;
-  auto blank = [&](int c) { return IsBlank(row.At(c)) && row.attr[c] == attr; };
+  auto blank = [&](int c) { return IsBlank(row.At(c)) && SameBackground(row.attr[c], attr); };
   int run = 0;
   while (x + run < kScreenColumns && mask[x + run] && blank(x + run)) ++run;
   bool toEnd = CanClearToEnd(row.y, attr);
@@ -419,13 +440,12 @@ int HostDisplay::PaintRepeats(RowGlyphs& row, int x, const bool* mask) {
   return run;
 }
 
-// Paints the changed glyphs of a row's span, left to right. Only columns
-// whose cell or a neighbour's changed since the last paint are decoded.
-void HostDisplay::PaintRow(const TextScreen& screen, int y, int first, int last, bool full) {
-  RowGlyphs row{screen, y, {}, {}, {}};
-  bool mask[kScreenColumns] = {};
-  const TextCell* cells = screen.Row(y);
-  TextCell* painted = painted_[y];
+// Marks the glyphs of a row's span that must be written; false when none.
+// Only columns whose cell or a neighbour's changed since the last paint are
+// decoded.
+bool HostDisplay::PlanRow(RowGlyphs& row, int first, int last, bool full) {
+  const TextCell* cells = row.screen.Row(row.y);
+  TextCell* painted = painted_[row.y];
   int from = kScreenColumns, to = -1;
   for (int x = first; x <= last; ++x) {
     if (!full && cells[x] == painted[x]) continue;
@@ -433,9 +453,30 @@ void HostDisplay::PaintRow(const TextScreen& screen, int y, int first, int last,
     from = std::min(from, x);
     to = x;
   }
-  if (to < 0) return;
+  if (to < 0) return false;
   // A changed cell can change the glyph of its neighbours (a character's halves).
-  MarkChanges(row, std::max(0, from - 1), std::min(kScreenColumns - 1, to + 1), mask);
+  MarkChanges(row, std::max(0, from - 1), std::min(kScreenColumns - 1, to + 1), row.mask);
+  return std::find(row.mask, row.mask + kScreenColumns, true) != row.mask + kScreenColumns;
+}
+
+// The first column a row's paint writes.
+int HostDisplay::FirstMarked(const RowGlyphs& row) {
+  int x = 0;
+  while (x < kScreenColumns && !row.mask[x]) ++x;
+  return x;
+}
+
+// Bytes that starting a row's paint would take from where the terminal is:
+// the move to its first change and the look change there.
+int HostDisplay::StartCost(RowGlyphs& row) {
+  int x = FirstMarked(row);
+  if (row.At(x).width == 0 && x > 0) --x;
+  return writer_.MoveCost(row.y, x) + writer_.LookCost(looks_[row.attr[x]]);
+}
+
+// Paints the marked glyphs of a row, left to right.
+void HostDisplay::PaintRow(RowGlyphs& row) {
+  const bool* mask = row.mask;
   for (int x = 0; x < kScreenColumns; ++x) {
     if (!mask[x]) continue;
     const CellGlyph& g = row.At(x);
@@ -450,6 +491,33 @@ void HostDisplay::PaintRow(const TextScreen& screen, int y, int first, int last,
     Reprint(row, x);
     PaintGlyph(row, x);
     x += PaintRepeats(row, x + 1, mask);
+  }
+}
+
+// Paints the rows that changed, each next the one that is cheapest to start
+// from where the last one ended, so that a look is not changed away and back.
+void HostDisplay::PaintRows(const TextScreen& screen, bool full) {
+  std::vector<RowGlyphs> rows;
+  rows.reserve(kScreenRows);
+  int count = std::min(kScreenRows, rows_);
+  for (int y = 0; y < count; ++y) {
+    int first = full ? 0 : screen.DirtyFirst(y);
+    int last = full ? kScreenColumns - 1 : screen.DirtyLast(y);
+    if (first > last) continue;
+    rows.push_back(RowGlyphs{screen, y, {}, {}, {}, {}});
+    if (!PlanRow(rows.back(), first, last, full)) rows.pop_back();
+  }
+  std::vector<bool> done(rows.size(), false);
+  for (size_t n = 0; n < rows.size(); ++n) {
+    size_t best = rows.size();
+    int bestCost = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (done[i]) continue;
+      int cost = StartCost(rows[i]);
+      if (best == rows.size() || cost < bestCost) best = i, bestCost = cost;
+    }
+    done[best] = true;
+    PaintRow(rows[best]);
   }
 }
 
@@ -508,12 +576,7 @@ void HostDisplay::Paint(const TextScreen& screen) {
   noticeShown_ = false;
   bool full = !valid_;
   if (full) ClearAll(screen);
-  int rows = std::min(kScreenRows, rows_);
-  for (int y = 0; y < rows; ++y) {
-    int first = full ? 0 : screen.DirtyFirst(y);
-    int last = full ? kScreenColumns - 1 : screen.DirtyLast(y);
-    if (first <= last) PaintRow(screen, y, first, last, full);
-  }
+  PaintRows(screen, full);
   valid_ = true;
   PlaceCursor(screen);
   writer_.Flush(outFd_);

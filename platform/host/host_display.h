@@ -68,7 +68,11 @@ class HostDisplay {
   struct RowGlyphs;
   void TakeSize();
   void ClearAll(const TextScreen& screen);
-  void PaintRow(const TextScreen& screen, int y, int first, int last, bool full);
+  bool PlanRow(RowGlyphs& row, int first, int last, bool full);
+  static int FirstMarked(const RowGlyphs& row);
+  int StartCost(RowGlyphs& row);
+  void PaintRow(RowGlyphs& row);
+  void PaintRows(const TextScreen& screen, bool full);
   void MarkChanges(RowGlyphs& row, int from, int to, bool* mask) const;
   bool Reprint(RowGlyphs& row, int x);
   void PaintGlyph(RowGlyphs& row, int x);
@@ -76,6 +80,8 @@ class HostDisplay {
   int PaintBlanks(RowGlyphs& row, int x, const bool* mask);
   int PaintRepeats(RowGlyphs& row, int x, const bool* mask);
   bool CanClearToEnd(int y, uint8_t attr) const;
+  bool SameBackground(int a, int b) const;
+  const Look& BlankLook(uint8_t attr) const;
   void PlaceCursor(const TextScreen& screen);
   void ShowTooSmall();
   void PutText(const wchar_t* text);

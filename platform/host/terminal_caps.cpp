@@ -59,6 +59,8 @@ TerminalCaps LoadTerminalCaps() {
   c.cr = TerminalString("cr");
   c.cuf1 = TerminalString("cuf1");
   c.cub1 = TerminalString("cub1");
+  c.cud1 = TerminalString("cud1");
+  c.cuu1 = TerminalString("cuu1");
   c.ich1 = TerminalString("ich1");
   c.el = TerminalString("el");
   c.clear = TerminalString("clear");

@@ -15,7 +15,7 @@ struct BestBytes {
   int length = -1;
   // Keeps a candidate when it is shorter than the best so far.
   void Consider(const char* s, int n) {
-    if (n <= 0 || (length >= 0 && n >= length)) return;
+    if (n <= 0 || n > TermParam::kMaxBytes || (length >= 0 && n >= length)) return;
     std::memcpy(bytes, s, static_cast<size_t>(n));
     length = n;
   }
@@ -55,9 +55,18 @@ BestBytes ShortestMove(const TerminalCaps& c, int row, int column, int y, int x)
     }
     if (x == 0) best.Consider(c.cr.data(), static_cast<int>(c.cr.size()));
     if (x > 0 && c.cuf.Present()) best.Consider(c.cr, tmp, c.cuf.Format(tmp, x));
-  } else if (c.vpa.Present()) {
-    if (x == column) best.Consider(tmp, c.vpa.Format(tmp, y));
-    if (x == 0) best.Consider(c.cr, tmp, c.vpa.Format(tmp, y));
+  } else {
+    if (c.vpa.Present() && x == column) best.Consider(tmp, c.vpa.Format(tmp, y));
+    if (c.vpa.Present() && x == 0) best.Consider(c.cr, tmp, c.vpa.Format(tmp, y));
+    if (y < row && x == column) best.ConsiderRepeated(c.cuu1, row - y);
+    // A line feed may bring a carriage return with it (the tty's output
+    // mode): lines down start from the line's start, and only there.
+    if (y > row && !c.cud1.empty()) {
+      std::string down = c.cr;
+      for (int i = row; i < y && down.size() <= TermParam::kMaxBytes; ++i) down += c.cud1;
+      if (x == 0) best.Consider(down.data(), static_cast<int>(down.size()));
+      if (x > 0 && c.cuf.Present()) best.Consider(down, tmp, c.cuf.Format(tmp, x));
+    }
   }
   return best;
 }
@@ -144,7 +153,7 @@ void TerminalWriter::MoveTo(int y, int x) {
   column_ = x;
 }
 
-void TerminalWriter::AppendColour(std::string& out, bool foreground, int pcColour) {
+void TerminalWriter::AppendColour(std::string& out, bool foreground, int pcColour) const {
   int side = foreground ? 0 : 1;
   std::string& bytes = colourBytes_[side][pcColour & 15];
   if (!haveColour_[side][pcColour & 15]) {
@@ -161,23 +170,35 @@ void TerminalWriter::AppendColour(std::string& out, bool foreground, int pcColou
   AppendSgr(out, bytes);
 }
 
+// The bytes that take the terminal from its look to want; reset tells
+// whether they start with sgr0.
+std::string TerminalWriter::LookChange(const Look& want, bool* reset) const {
+  *reset = !lookKnown_ || (look_.bold && !want.bold) || (look_.reverse && !want.reverse) ||
+           (want.fg < 0 && look_.fg >= 0) || (want.bg < 0 && look_.bg >= 0);
+  Look from = *reset ? Look{} : look_;
+  std::string change = *reset ? caps_->sgr0 : std::string();
+  if (want.bold && !from.bold) AppendSgr(change, caps_->bold);
+  if (want.reverse && !from.reverse) AppendSgr(change, caps_->rev);
+  if (want.fg >= 0 && want.fg != from.fg) AppendColour(change, true, want.fg);
+  if (want.bg >= 0 && want.bg != from.bg) AppendColour(change, false, want.bg);
+  return change;
+}
+
+int TerminalWriter::LookCost(const Look& want) const {
+  if (lookKnown_ && look_ == want) return 0;
+  bool reset = false;
+  return static_cast<int>(LookChange(want, &reset).size());
+}
+
 void TerminalWriter::SetLook(const Look& want) {
   if (lookKnown_ && look_ == want) return;
-  bool reset = !lookKnown_ || (look_.bold && !want.bold) || (look_.reverse && !want.reverse) ||
-               (want.fg < 0 && look_.fg >= 0) || (want.bg < 0 && look_.bg >= 0);
-  std::string change;
+  bool reset = false;
+  out_ += LookChange(want, &reset);
   if (reset) {
-    change = caps_->sgr0;
-    look_ = Look{};
     // sgr0 may or may not leave the line-drawing set: say so explicitly next time.
     acsKnown_ = caps_->sgr0EndsAcs;
     acs_ = false;
   }
-  if (want.bold && !look_.bold) AppendSgr(change, caps_->bold);
-  if (want.reverse && !look_.reverse) AppendSgr(change, caps_->rev);
-  if (want.fg >= 0 && want.fg != look_.fg) AppendColour(change, true, want.fg);
-  if (want.bg >= 0 && want.bg != look_.bg) AppendColour(change, false, want.bg);
-  out_ += change;
   look_ = want;
   lookKnown_ = true;
 }

@@ -32,6 +32,8 @@ class TerminalWriter {
   int MoveCost(int y, int x);
   // Moves the cursor to 0-based (y, x) by the shortest sequence.
   void MoveTo(int y, int x);
+  // Bytes a change to the look would take (0 when it is the current one).
+  int LookCost(const Look& look) const;
   // Changes the look, sending only what differs.
   void SetLook(const Look& look);
   // Switches the line-drawing set on or off.
@@ -70,7 +72,8 @@ class TerminalWriter {
   void Flush(int fd);
 
  private:
-  void AppendColour(std::string& out, bool foreground, int pcColour);
+  void AppendColour(std::string& out, bool foreground, int pcColour) const;
+  std::string LookChange(const Look& want, bool* reset) const;
   int FormatRepeat(char* buf, int count) const;
 
   const TerminalCaps* caps_ = nullptr;
@@ -82,8 +85,8 @@ class TerminalWriter {
   bool acs_ = false, acsKnown_ = false;
   int cursorShown_ = -1;  // -1: unknown
   // setaf/setab (or setf/setb) of each PC colour, formatted on first use.
-  std::string colourBytes_[2][16];
-  bool haveColour_[2][16] = {};
+  mutable std::string colourBytes_[2][16];
+  mutable bool haveColour_[2][16] = {};
   bool canRepeat_ = false;  // rep writes its character, then a repeat of the one before
 };
 
