@@ -48,6 +48,8 @@ TEST(TerminalWriter, EachMoveIsTheShortestTheTerminalHas) {
       {4, 10, 4, 40, "\x1b[41G"},  {4, 10, 4, 0, "\r"},
       {4, 10, 9, 10, "\x1b[10d"},  {4, 10, 9, 0, "\r\x1b[10d"},
       {4, 10, 9, 5, "\x1b[10;6H"}, {4, 10, 4, 14, "\x1b[4C"},
+      {4, 10, 5, 0, "\r\n"},       {4, 10, 6, 0, "\r\n\n"},    // line feeds, from the line's start
+      {4, 10, 3, 10, "\x1b[A"},    {4, 10, 5, 10, "\x1b[6d"},  // a line feed may also return
   };
   Collected out;
   for (const Case& c : cases) {
