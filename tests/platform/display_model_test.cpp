@@ -267,6 +267,7 @@ TEST(DisplayBytes, TheCursorIsHiddenOnce) {
   HostDisplay display;
   ASSERT_TRUE(display.Start(pty.Out(), pty.In()));
   TextScreen screen;
+  screen.cursorShape = 0x2000;  // the programs' screens hide it
   display.Paint(screen);
   std::string bytes = pty.Drain(2);
   EXPECT_EQ(Occurrences(bytes, TerminalString("civis")), 1);
