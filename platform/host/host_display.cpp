@@ -466,12 +466,11 @@ int HostDisplay::FirstMarked(const RowGlyphs& row) {
   return x;
 }
 
-// Bytes that starting a row's paint would take from where the terminal is:
-// the move to its first change and the look change there.
-int HostDisplay::StartCost(RowGlyphs& row) {
+// The look a row's paint starts in: that of its first changed glyph.
+const Look& HostDisplay::StartLook(RowGlyphs& row) {
   int x = FirstMarked(row);
   if (row.At(x).width == 0 && x > 0) --x;
-  return writer_.MoveCost(row.y, x) + writer_.LookCost(looks_[row.attr[x]]);
+  return looks_[row.attr[x]];
 }
 
 // Paints the marked glyphs of a row, left to right.
@@ -494,8 +493,9 @@ void HostDisplay::PaintRow(RowGlyphs& row) {
   }
 }
 
-// Paints the rows that changed, each next the one that is cheapest to start
-// from where the last one ended, so that a look is not changed away and back.
+// Paints the rows that changed, top to bottom, except that a row starting
+// in the look the terminal has comes before those that would change it, so
+// that a look is not changed away and back.
 void HostDisplay::PaintRows(const TextScreen& screen, bool full) {
   std::vector<RowGlyphs> rows;
   rows.reserve(kScreenRows);
@@ -507,17 +507,21 @@ void HostDisplay::PaintRows(const TextScreen& screen, bool full) {
     rows.push_back(RowGlyphs{screen, y, {}, {}, {}, {}});
     if (!PlanRow(rows.back(), first, last, full)) rows.pop_back();
   }
+  std::vector<const Look*> starts;
+  for (RowGlyphs& row : rows) starts.push_back(&StartLook(row));
   std::vector<bool> done(rows.size(), false);
   for (size_t n = 0; n < rows.size(); ++n) {
-    size_t best = rows.size();
-    int bestCost = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (done[i]) continue;
-      int cost = StartCost(rows[i]);
-      if (best == rows.size() || cost < bestCost) best = i, bestCost = cost;
+    size_t next = rows.size();
+    for (size_t i = 0; i < rows.size() && writer_.LookKnown(); ++i) {
+      if (!done[i] && *starts[i] == writer_.CurrentLook()) {
+        next = i;
+        break;
+      }
     }
-    done[best] = true;
-    PaintRow(rows[best]);
+    for (size_t i = 0; next == rows.size(); ++i)
+      if (!done[i]) next = i;
+    done[next] = true;
+    PaintRow(rows[next]);
   }
 }
 

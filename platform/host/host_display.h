@@ -70,7 +70,7 @@ class HostDisplay {
   void ClearAll(const TextScreen& screen);
   bool PlanRow(RowGlyphs& row, int first, int last, bool full);
   static int FirstMarked(const RowGlyphs& row);
-  int StartCost(RowGlyphs& row);
+  const Look& StartLook(RowGlyphs& row);
   void PaintRow(RowGlyphs& row);
   void PaintRows(const TextScreen& screen, bool full);
   void MarkChanges(RowGlyphs& row, int from, int to, bool* mask) const;

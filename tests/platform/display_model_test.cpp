@@ -318,7 +318,7 @@ TEST(DisplayBytes, EachStepStaysWithinItsBytes) {
        0},
       {"the box closed", SettingsScreen(1) + Highlight(0, true, 1), 0},
   };
-  const size_t kMax[] = {875, 49, 247, 60, 52};
+  const size_t kMax[] = {876, 51, 247, 60, 54};
   Rig rig("xterm-256color", 80);
   ASSERT_TRUE(rig.Started());
   std::string counts;
