@@ -217,6 +217,8 @@ TEST(DisplayBytes, EachTechniqueSavesItsBytesAndKeepsTheScreen) {
        "\x1b[5;2H" + std::string(30, ' '), 12, "\x1b[30X", ""},
       {"blanks to the end cleared on a wider terminal", "xterm-256color", 120,
        "\x1b[5;1H" + std::string(79, 'x'), "\x1b[5;5H\x1b[K", 12, "\x1b[K", ""},
+      {"one clear for blanks apart at a line's end", "xterm-256color", 80, "\x1b[5;1Hab\x1b[5;6Hd",
+       "\x1b[5;2H \x1b[5;6H ", 7, "\x1b[K", ""},
       {"a blank's unseen foreground left alone", "xterm-256color", 80, "",
        "\x1b[0;36;40m\x1b[6;1H" + std::string(60, ' '), 0, "", ""},
       {"two colours in one sequence", "xterm-256color", 80, "", "\x1b[0;31;44m\x1b[7;1Hab", 20,
