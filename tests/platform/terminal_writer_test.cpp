@@ -93,5 +93,17 @@ TEST(TerminalWriter, ALookChangeSendsOnlyWhatDiffers) {
   }
 }
 
+// Only plain SGR sequences are joined: an attribute the terminal sends in
+// another form goes out as it is.
+TEST(TerminalWriter, OnlySgrSequencesAreJoined) {
+  TerminalCaps caps = CapsOf("xterm");
+  caps.bold = "\x1b[1z";
+  TerminalWriter w;
+  w.Begin(&caps, 25, 80);
+  w.SetLook(LookOf(0x0F, caps));
+  Collected out;
+  EXPECT_EQ(out.Take(w), "\x1b(B\x1b[m\x1b[1z\x1b[37;40m");
+}
+
 }  // namespace
 }  // namespace qb
