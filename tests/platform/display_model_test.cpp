@@ -124,6 +124,8 @@ TEST_P(DisplayModelTest, EveryPaintLeavesTheTerminalShowingTheScreen) {
       ASSERT_EQ(model.CursorY(), screen.cursorY) << "step " << step;
     }
   }
+  // Where the terminal has rep, the box runs went out as repeats.
+  if (caps.rep.Present()) EXPECT_GT(model.Repeats(), 0);
   display.Stop();
 }
 
