@@ -125,7 +125,9 @@ TEST_P(DisplayModelTest, EveryPaintLeavesTheTerminalShowingTheScreen) {
     }
   }
   // Where the terminal has rep, the box runs went out as repeats.
-  if (caps.rep.Present()) EXPECT_GT(model.Repeats(), 0);
+  if (caps.rep.Present()) {
+    EXPECT_GT(model.Repeats(), 0);
+  }
   display.Stop();
 }
 
