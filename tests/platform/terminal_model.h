@@ -1,7 +1,8 @@
 // A small model of a terminal for display tests: it takes the bytes the
-// display sends (cursor moves, erases, SGR colours and attributes, the
-// line-drawing set, UTF-8 text with wide characters) and keeps what each
-// cell shows. Sequences it does not know are skipped whole.
+// display sends (cursor moves, line feeds, erases, repeats of the character
+// written just before, SGR colours and attributes, the line-drawing set,
+// UTF-8 text with wide characters) and keeps what each cell shows.
+// Sequences it does not know are skipped whole.
 #pragma once
 
 #include <algorithm>
