@@ -207,6 +207,7 @@ void HostDisplay::ClearAll(const TextScreen& screen) {
   for (int a = 0; a < 256; ++a)
     if (counts[a] > counts[best]) best = a;
   const Look& look = looks_[best];
+  writer_.ResetScrollRegion();
   if (caps_.backColourErase || look.IsDefault()) {
     writer_.SetLook(look);
     writer_.ClearScreen();

@@ -52,6 +52,7 @@ TerminalCaps LoadTerminalCaps() {
   c.ech = TermParam(Raw("ech"));
   c.ich = TermParam(Raw("ich"));
   c.rep = TermParam(Raw("rep"));
+  c.csr = TermParam(Raw("csr"));
   c.setaf = TermParam(Raw("setaf"));
   c.setab = TermParam(Raw("setab"));
   c.setf = TermParam(Raw("setf"));

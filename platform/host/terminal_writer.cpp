@@ -40,7 +40,9 @@ struct BestBytes {
 
 // The shortest sequence that takes the cursor from (row, column) to (y, x);
 // row -1 when the cursor's place is unknown, which leaves only absolute moves.
-BestBytes ShortestMove(const TerminalCaps& c, int row, int column, int y, int x) {
+// lineFeeds: line feeds move down a line (no scroll region of the terminal's
+// can be in the way).
+BestBytes ShortestMove(const TerminalCaps& c, int row, int column, int y, int x, bool lineFeeds) {
   BestBytes best;
   char tmp[TermParam::kMaxBytes];
   best.Consider(tmp, c.cup.Format(tmp, y, x));
@@ -61,7 +63,7 @@ BestBytes ShortestMove(const TerminalCaps& c, int row, int column, int y, int x)
     if (y < row && x == column) best.ConsiderRepeated(c.cuu1, row - y);
     // A line feed may bring a carriage return with it (the tty's output
     // mode): lines down start from the line's start, and only there.
-    if (y > row && !c.cud1.empty()) {
+    if (y > row && lineFeeds && !c.cud1.empty()) {
       std::string down = c.cr;
       for (int i = row; i < y && down.size() <= TermParam::kMaxBytes; ++i) down += c.cud1;
       if (x == 0) best.Consider(down.data(), static_cast<int>(down.size()));
@@ -120,6 +122,7 @@ void TerminalWriter::SetSize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   row_ = column_ = -1;
+  lineFeeds_ = !caps_->csr.Present();
 }
 
 void TerminalWriter::Forget() {
@@ -127,23 +130,34 @@ void TerminalWriter::Forget() {
   lookKnown_ = false;
   acsKnown_ = false;
   cursorShown_ = -1;
+  lineFeeds_ = !caps_->csr.Present();
+}
+
+// A scroll region left by another program would turn a line feed at its
+// bottom into a scroll: the region is set to the whole terminal, which
+// also homes the cursor.
+void TerminalWriter::ResetScrollRegion() {
+  if (lineFeeds_ || !caps_->csr.Present()) return;
+  caps_->csr.Append(out_, 0, rows_ - 1);
+  row_ = column_ = -1;
+  lineFeeds_ = true;
 }
 
 int TerminalWriter::MoveCost(int y, int x) {
   if (row_ == y && column_ == x) return 0;
-  int n = ShortestMove(*caps_, row_, column_, y, x).length;
+  int n = ShortestMove(*caps_, row_, column_, y, x, lineFeeds_).length;
   return n < 0 ? TermParam::kMaxBytes : n;
 }
 
 int TerminalWriter::MoveCostFrom(int fromY, int fromX, int y, int x) const {
   if (fromY == y && fromX == x) return 0;
-  int n = ShortestMove(*caps_, fromY, fromX, y, x).length;
+  int n = ShortestMove(*caps_, fromY, fromX, y, x, lineFeeds_).length;
   return n < 0 ? TermParam::kMaxBytes : n;
 }
 
 void TerminalWriter::MoveTo(int y, int x) {
   if (row_ == y && column_ == x) return;
-  BestBytes best = ShortestMove(*caps_, row_, column_, y, x);
+  BestBytes best = ShortestMove(*caps_, row_, column_, y, x, lineFeeds_);
   if (best.length <= 0) {
     row_ = column_ = -1;
     return;

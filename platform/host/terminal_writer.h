@@ -42,6 +42,9 @@ class TerminalWriter {
   int MoveCostFrom(int fromY, int fromX, int y, int x) const;
   // Bytes of characters that take `columns` cells at the cursor.
   void Put(const char* bytes, size_t count, int columns);
+  // Sets the scroll region to the whole terminal where it may be another,
+  // so that moves may use line feeds.
+  void ResetScrollRegion();
   // Clears the screen in the current look (or the default, without bce); the cursor goes home.
   void ClearScreen();
   // Clears from the cursor to the end of its line; false when the terminal cannot.
@@ -83,7 +86,8 @@ class TerminalWriter {
   Look look_;
   bool lookKnown_ = false;
   bool acs_ = false, acsKnown_ = false;
-  int cursorShown_ = -1;  // -1: unknown
+  int cursorShown_ = -1;    // -1: unknown
+  bool lineFeeds_ = false;  // a line feed moves down a line: no scroll region in the way
   // setaf/setab (or setf/setb) of each PC colour, formatted on first use.
   mutable std::string colourBytes_[2][16];
   mutable bool haveColour_[2][16] = {};

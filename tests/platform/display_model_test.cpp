@@ -324,7 +324,7 @@ TEST(DisplayBytes, EachStepStaysWithinItsBytes) {
        0},
       {"the box closed", SettingsScreen(1) + Highlight(0, true, 1), 0},
   };
-  const size_t kMax[] = {876, 51, 247, 60, 54};
+  const size_t kMax[] = {883, 51, 247, 60, 54};
   Rig rig("xterm-256color", 80);
   ASSERT_TRUE(rig.Started());
   std::string counts;

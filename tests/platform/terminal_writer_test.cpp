@@ -55,6 +55,8 @@ TEST(TerminalWriter, EachMoveIsTheShortestTheTerminalHas) {
   for (const Case& c : cases) {
     TerminalWriter w;
     w.Begin(&caps, 25, 80);
+    w.ResetScrollRegion();
+    out.Take(w);
     if (c.fromY >= 0) {
       w.MoveTo(c.fromY, c.fromX);
       out.Take(w);
@@ -91,6 +93,33 @@ TEST(TerminalWriter, ALookChangeSendsOnlyWhatDiffers) {
     w.SetLook(LookOf(c.to, caps));
     EXPECT_EQ(out.Take(w), c.bytes) << c.term << " " << int(c.from) << " -> " << int(c.to);
   }
+}
+
+// Line feeds move only once the scroll region is known to be the whole
+// terminal (another program may have left one, at whose bottom a line feed
+// scrolls): after start, a resize or a stop, the region is set first.
+TEST(TerminalWriter, LineFeedsOnlyAfterTheScrollRegionIsReset) {
+  TerminalCaps caps = CapsOf("xterm-256color");
+  TerminalWriter w;
+  w.Begin(&caps, 25, 80);
+  Collected out;
+  auto down = [&] {
+    w.MoveTo(4, 10);
+    out.Take(w);
+    w.MoveTo(5, 0);
+    return out.Take(w);
+  };
+  EXPECT_EQ(down(), "\r\x1b[6d");
+  w.ResetScrollRegion();
+  EXPECT_EQ(out.Take(w), "\x1b[1;25r");
+  EXPECT_EQ(down(), "\r\n");
+  w.ResetScrollRegion();
+  EXPECT_EQ(out.Take(w), "");
+  w.Forget();
+  EXPECT_EQ(down(), "\r\x1b[6d");
+  w.SetSize(30, 100);
+  w.ResetScrollRegion();
+  EXPECT_EQ(out.Take(w), "\x1b[1;30r");
 }
 
 // Only plain SGR sequences are joined: an attribute the terminal sends in
