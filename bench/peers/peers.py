@@ -38,14 +38,16 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import content  # noqa: E402
 import report  # noqa: E402
+import shortest  # noqa: E402
 import vt  # noqa: E402
 
 COLS, ROWS = 80, 25
 DOWN, UP, PGUP, PGDN, ENTER = b"\x1bOB", b"\x1bOA", b"\x1b[5~", b"\x1b[6~", b"\r"
-STEPS = ["start", "idle", "down", "down_end", "page", "list_open", "list_close"]
+STEPS = ["start", "idle", "down", "down_end", "page_up", "page_down", "list_open", "list_close"]
 STEP_NAMES = {"start": "start to first full screen", "idle": "no key (what measuring adds)",
               "down": "Down within a page",
-              "down_end": "Down at the page's end", "page": "page switch (PgUp/PgDn)",
+              "down_end": "Down at the page's end", "page_up": "PgUp (to the first page)",
+              "page_down": "PgDn (to the second page)",
               "list_open": "value list opened (Enter)", "list_close": "value list closed (Enter)"}
 
 
@@ -96,7 +98,10 @@ class Run:
             self.screen.feed(data)
         return total, chunks, (last - start) if total else 0.0
 
-    def step(self, keys):
+    def step(self, keys, search=False):
+        """Sends keys and waits; with search, also the shortest byte string
+        found for the step's change of screen (see shortest.py)."""
+        state = shortest.state_of(self.screen)
         before = self.screen.snapshot()
         start = time.monotonic()
         if keys:
@@ -104,8 +109,12 @@ class Run:
         elif keys == b"":
             start = self.t0
         nbytes, chunks, secs = self.settle(start, self.quiet * (4 if keys == b"" else 1))
-        return {"bytes": nbytes, "chunks": chunks, "seconds": secs,
-                "cells": vt.Screen.changed(before, self.screen.snapshot())}
+        after = self.screen.snapshot()
+        sample = {"bytes": nbytes, "chunks": chunks, "seconds": secs,
+                  "cells": vt.Screen.changed(before, after)}
+        if search:
+            sample["shortest"] = shortest.shortest(state, after) if nbytes else 0
+        return sample
 
     def peak_rss_kib(self):
         """VmHWM of the program (getrusage of a forked child would count the
@@ -132,18 +141,18 @@ def script(prog):
     steps = [("start", b""), ("idle", None)] + [("down", DOWN)] * 4
     steps.append((None, DOWN * (prog.page - 5)))  # to the page's last entry
     steps.append(("down_end", DOWN))
-    steps += [("page", PGUP), ("page", PGDN)] * 2
+    steps += [("page_up", PGUP), ("page_down", PGDN)] * 2
     if prog.has_list:
         steps += [("list_open", ENTER), ("list_close", ENTER)] * 2
     return steps
 
 
-def drive(prog, wrap=(), quiet=0.15, first=3.0, after_step=None):
+def drive(prog, wrap=(), quiet=0.15, first=3.0, after_step=None, search=False):
     """Runs the script once; the samples per step, the peak RSS and the final screen."""
     run = Run(prog, wrap, quiet, first)
     samples = {s: [] for s in STEPS}
     for name, keys in script(prog):
-        sample = run.step(keys)
+        sample = run.step(keys, search=search and name is not None)
         if after_step:
             after_step(run, sample)
         if name:
@@ -227,7 +236,7 @@ def median(xs):
 
 
 def measure(prog, runs, tmp):
-    plain = [drive(prog) for _ in range(runs)]
+    plain = [drive(prog, search=i == 0) for i in range(runs)]
     first, rss_first, screen = plain[0]
     result = {"screen": screen, "rss_kib": max(r for _, r, _ in plain), "steps": {}}
     writes = writes_per_step(prog, tmp)
@@ -238,6 +247,8 @@ def measure(prog, runs, tmp):
         times = [x["seconds"] for samples, _, _ in plain for x in samples[s]]
         result["steps"][s] = {
             "bytes": median([x["bytes"] for x in first[s]]),
+            "shortest": median([x["shortest"] for x in first[s] if x.get("shortest") is not None]),
+            "excess": median([x["bytes"] / x["shortest"] for x in first[s] if x.get("shortest")]),
             "cells": median([x["cells"] for x in first[s]]),
             "chunks": median([x["chunks"] for x in first[s]]),
             "writes": median(writes.get(s, [])),

@@ -25,14 +25,16 @@ def table(results, steps, step_names):
 
     lines = [row(["Step", "Measure"] + names + [f"{ours} / {p}" for p in peers]),
              "|" + "---|" * (2 + len(names) + len(peers))]
-    measures = [("bytes", "bytes"), ("cells", "changed cells"), ("ir", "instructions"),
+    measures = [("bytes", "bytes"), ("shortest", "shortest bytes found"),
+                ("excess", "bytes / shortest found"), ("cells", "changed cells"), ("ir", "instructions"),
                 ("writes", "write calls"), ("chunks", "pty reads"), ("ms", "time (ms, median)")]
     for s in steps:
         for key, label in measures:
             vals = [results[n]["steps"].get(s, {}).get(key) for n in names]
             if all(v is None for v in vals) or (s == "idle" and key != "ir"):
                 continue
-            lines.append(row([step_names[s], label] + [fmt(v) for v in vals]
+            shown = [f"{v:.2f}" if key == "excess" and v is not None else fmt(v) for v in vals]
+            lines.append(row([step_names[s], label] + shown
                              + [ratio(vals[0], v) for v in vals[1:]]))
     rss = [results[n]["rss_kib"] for n in names]
     lines.append(row(["whole run", "peak resident memory (KiB)"] + [fmt(v) for v in rss]

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <vector>
 
 #include "platform/host/terminal/host_wake.h"
 #include "platform/host/terminal/write_all.h"
@@ -66,6 +67,7 @@ struct HostDisplay::RowGlyphs {
   CellGlyph glyph[kScreenColumns];
   uint8_t attr[kScreenColumns];
   bool have[kScreenColumns] = {};
+  bool mask[kScreenColumns] = {};  // the columns this paint writes
 
   // The glyph at column x (a two-column glyph's attribute is its first cell's).
   const CellGlyph& At(int x) {
@@ -104,11 +106,13 @@ bool HostDisplay::Start(FILE* out, FILE* in) {
   encoder_.Begin(&caps_);
   for (int a = 0; a < 256; ++a) looks_[a] = LookOf(static_cast<uint8_t>(a), caps_);
   writer_.Begin(&caps_, kMinTerminalRows, kMinTerminalColumns);
+  writer_.NoteCursorHidden();
   TakeSize();
   valid_ = false;
   tooSmall_ = false;
   noticeShown_ = false;
   bell_ = false;
+  for (int& attr : beyond_) attr = -1;
   return true;
 }
 
@@ -203,14 +207,17 @@ void HostDisplay::ClearAll(const TextScreen& screen) {
   for (int a = 0; a < 256; ++a)
     if (counts[a] > counts[best]) best = a;
   const Look& look = looks_[best];
+  writer_.ResetScrollRegion();
   if (caps_.backColourErase || look.IsDefault()) {
     writer_.SetLook(look);
     writer_.ClearScreen();
     shown_.Blank(static_cast<uint8_t>(best));
+    for (int& attr : beyond_) attr = best;
   } else {
     writer_.SetLook(Look{});
     writer_.ClearScreen();
     shown_.Forget();
+    for (int& attr : beyond_) attr = -1;
   }
 }
 
@@ -222,9 +229,12 @@ void HostDisplay::MarkChanges(RowGlyphs& row, int from, int to, bool* mask) cons
   int lo = kScreenColumns, hi = -1;
   for (int x = from; x <= to; ++x) {
     const CellGlyph& g = row.At(x);
-    bool differs = g.width == 0 ? shown[x].width != 0
-                                : shown[x].code != g.code || shown[x].width != g.width ||
-                                      shown[x].attr != row.attr[x];
+    bool sameBlank = IsBlank(g) && shown[x].code == U' ' && shown[x].width == 1 &&
+                     SameBackground(shown[x].attr, row.attr[x]);
+    bool differs = g.width == 0
+                       ? shown[x].width != 0
+                       : !sameBlank && (shown[x].code != g.code || shown[x].width != g.width ||
+                                        shown[x].attr != row.attr[x]);
     if (!differs) continue;
     mask[x] = true;
     lo = std::min(lo, x);
@@ -262,7 +272,7 @@ void HostDisplay::PaintGlyph(RowGlyphs& row, int x) {
   }
   GlyphText t = g.width == 2 ? encoder_.Wide(g.code) : encoder_.Narrow(g.code);
   writer_.MoveTo(y, x);
-  writer_.SetLook(looks_[row.attr[x]]);
+  writer_.SetLook(IsBlank(g) ? BlankLook(row.attr[x]) : looks_[row.attr[x]]);
   if (!caps_.smacs.empty()) writer_.SetAcs(t.acs);
   writer_.Put(t.bytes, t.length, t.span);
   // A GB2312 character always takes two cells, but some (curly quotes,
@@ -325,17 +335,40 @@ bool HostDisplay::Reprint(RowGlyphs& row, int x) {
   return true;
 }
 
+// True when blanks in attributes a and b look the same: their background
+// (or, without colours, reverse) is the same; the foreground shows nowhere.
+bool HostDisplay::SameBackground(int a, int b) const {
+  const Look &p = looks_[a & 0xFF], &q = looks_[b & 0xFF];
+  return p.bg == q.bg && p.reverse == q.reverse;
+}
+
+// The look to write or clear a blank of attr in: the terminal's own when
+// its background is the blank's, which saves a change of foreground.
+const Look& HostDisplay::BlankLook(uint8_t attr) const {
+  const Look& want = looks_[attr];
+  const Look& now = writer_.CurrentLook();
+  bool same = writer_.LookKnown() && now.bg == want.bg && now.reverse == want.reverse;
+  return same ? now : want;
+}
+
+// True when clearing row y to its end in attr leaves the terminal showing
+// the screen there: the terminal is as wide as the screen, or its columns
+// past the screen are blank in that attribute already.
+bool HostDisplay::CanClearToEnd(int y, uint8_t attr) const {
+  return columns_ == kScreenColumns || (beyond_[y] >= 0 && SameBackground(beyond_[y], attr));
+}
+
 // A run of blanks from column x: cleared to the line's end or erased where
-// that is shorter than writing spaces (the terminal must fill cleared cells
+// that is shorter than writing them (the terminal must fill cleared cells
 // with the current background). Returns the columns done, 0 for none.
 int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
   uint8_t attr = row.attr[x];
-  const Look& look = looks_[attr];
+  const Look& look = BlankLook(attr);
   if (!(caps_.backColourErase || look.IsDefault())) return 0;
-  auto blank = [&](int c) { return IsBlank(row.At(c)) && row.attr[c] == attr; };
+  auto blank = [&](int c) { return IsBlank(row.At(c)) && SameBackground(row.attr[c], attr); };
   int run = 0;
   while (x + run < kScreenColumns && mask[x + run] && blank(x + run)) ++run;
-  bool toEnd = columns_ == kScreenColumns;
+  bool toEnd = CanClearToEnd(row.y, attr);
   for (int c = x + run; toEnd && c < kScreenColumns; ++c) toEnd = blank(c);
   int y = row.y;
   // Blanks already there between the cursor and the run are cleared with it,
@@ -346,18 +379,28 @@ int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
     while (c < x && blank(c)) ++c;
     if (c == x) start = writer_.Column();
   }
+  // Writing the run: spaces, or one space and a repeat of it.
+  int written = run;
+  if (int repeat = writer_.RepeatCost(run - 1); repeat > 0) written = std::min(run, 1 + repeat);
   int savedMove = start == x ? 0 : writer_.MoveCost(y, x);
-  if (toEnd && !caps_.el.empty() && static_cast<int>(caps_.el.size()) < run + savedMove) {
+  // A change further on in the row, blank as well, would take a clear of its own.
+  bool moreLater = false;
+  for (int c = x + run; toEnd && c < kScreenColumns; ++c) moreLater = moreLater || mask[c];
+  if (toEnd && !caps_.el.empty() &&
+      (moreLater || static_cast<int>(caps_.el.size()) < written + savedMove)) {
     writer_.MoveTo(y, start);
     writer_.SetLook(look);
     writer_.ClearToLineEnd();
     for (int c = start; c < kScreenColumns; ++c) shown_.Place(c, y, U' ', 1, attr);
+    beyond_[y] = attr;
     return kScreenColumns - x;
   }
-  // After an erase the cursor stays at the run's start: a move follows.
-  constexpr int kMoveAfter = 4;
+  // After an erase the cursor stays at the run's start: when the next change
+  // follows the run at once, a move over the run comes after it.
+  int end = x + run;
+  int after = end < kScreenColumns && mask[end] ? writer_.MoveCostFrom(y, x, y, end) : 0;
   int erase = writer_.EraseCost(run);
-  if (erase > 0 && erase + kMoveAfter < run) {
+  if (erase > 0 && erase + after < written) {
     writer_.MoveTo(y, x);
     writer_.SetLook(look);
     writer_.EraseCells(run);
@@ -367,13 +410,43 @@ int HostDisplay::PaintBlanks(RowGlyphs& row, int x, const bool* mask) {
   return 0;
 }
 
-// Paints the changed glyphs of a row's span, left to right. Only columns
-// whose cell or a neighbour's changed since the last paint are decoded.
-void HostDisplay::PaintRow(const TextScreen& screen, int y, int first, int last, bool full) {
-  RowGlyphs row{screen, y, {}, {}, {}};
-  bool mask[kScreenColumns] = {};
-  const TextCell* cells = screen.Row(y);
-  TextCell* painted = painted_[y];
+// After the glyph at column x-1 was written, the same one-column glyph in
+// the same attribute in the changed columns from x on is repeated by the
+// terminal where that is shorter than writing it again. Returns the columns
+// done, 0 for none.
+int HostDisplay::PaintRepeats(RowGlyphs& row, int x, const bool* mask) {
+  if (x < 1 || x >= kScreenColumns || !writer_.CursorKnown() || writer_.Row() != row.y ||
+      writer_.Column() != x)
+    return 0;
+  const CellGlyph& g = row.At(x - 1);
+  uint8_t attr = row.attr[x - 1];
+  if (g.width != 1) return 0;
+  // A terminal that scrolls as soon as its bottom-right cell is written
+  // keeps that cell out of a repeat.
+  int limit = kScreenColumns;
+  if (caps_.autoMargin && !caps_.eatNewline && row.y == rows_ - 1 && columns_ == kScreenColumns)
+    limit = kScreenColumns - 1;
+  int run = 0;
+  while (x + run < limit && mask[x + run] && row.attr[x + run] == attr) {
+    const CellGlyph& next = row.At(x + run);
+    if (next.width != 1 || next.code != g.code) break;
+    ++run;
+  }
+  if (run == 0) return 0;
+  GlyphText t = encoder_.Narrow(g.code);
+  int cost = writer_.RepeatCost(run);
+  if (cost == 0 || cost >= run * static_cast<int>(t.length)) return 0;
+  writer_.Repeat(run);
+  for (int c = x; c < x + run; ++c) shown_.Place(c, row.y, g.code, 1, attr);
+  return run;
+}
+
+// Marks the glyphs of a row's span that must be written; false when none.
+// Only columns whose cell or a neighbour's changed since the last paint are
+// decoded.
+bool HostDisplay::PlanRow(RowGlyphs& row, int first, int last, bool full) {
+  const TextCell* cells = row.screen.Row(row.y);
+  TextCell* painted = painted_[row.y];
   int from = kScreenColumns, to = -1;
   for (int x = first; x <= last; ++x) {
     if (!full && cells[x] == painted[x]) continue;
@@ -381,9 +454,29 @@ void HostDisplay::PaintRow(const TextScreen& screen, int y, int first, int last,
     from = std::min(from, x);
     to = x;
   }
-  if (to < 0) return;
+  if (to < 0) return false;
   // A changed cell can change the glyph of its neighbours (a character's halves).
-  MarkChanges(row, std::max(0, from - 1), std::min(kScreenColumns - 1, to + 1), mask);
+  MarkChanges(row, std::max(0, from - 1), std::min(kScreenColumns - 1, to + 1), row.mask);
+  return std::find(row.mask, row.mask + kScreenColumns, true) != row.mask + kScreenColumns;
+}
+
+// The first column a row's paint writes.
+int HostDisplay::FirstMarked(const RowGlyphs& row) {
+  int x = 0;
+  while (x < kScreenColumns && !row.mask[x]) ++x;
+  return x;
+}
+
+// The look a row's paint starts in: that of its first changed glyph.
+const Look& HostDisplay::StartLook(RowGlyphs& row) {
+  int x = FirstMarked(row);
+  if (row.At(x).width == 0 && x > 0) --x;
+  return looks_[row.attr[x]];
+}
+
+// Paints the marked glyphs of a row, left to right.
+void HostDisplay::PaintRow(RowGlyphs& row) {
+  const bool* mask = row.mask;
   for (int x = 0; x < kScreenColumns; ++x) {
     if (!mask[x]) continue;
     const CellGlyph& g = row.At(x);
@@ -397,6 +490,39 @@ void HostDisplay::PaintRow(const TextScreen& screen, int y, int first, int last,
     }
     Reprint(row, x);
     PaintGlyph(row, x);
+    x += PaintRepeats(row, x + 1, mask);
+  }
+}
+
+// Paints the rows that changed, top to bottom, except that a row starting
+// in the look the terminal has comes before those that would change it, so
+// that a look is not changed away and back.
+void HostDisplay::PaintRows(const TextScreen& screen, bool full) {
+  std::vector<RowGlyphs> rows;
+  rows.reserve(kScreenRows);
+  int count = std::min(kScreenRows, rows_);
+  for (int y = 0; y < count; ++y) {
+    int first = full ? 0 : screen.DirtyFirst(y);
+    int last = full ? kScreenColumns - 1 : screen.DirtyLast(y);
+    if (first > last) continue;
+    rows.push_back(RowGlyphs{screen, y, {}, {}, {}, {}});
+    if (!PlanRow(rows.back(), first, last, full)) rows.pop_back();
+  }
+  std::vector<const Look*> starts;
+  for (RowGlyphs& row : rows) starts.push_back(&StartLook(row));
+  std::vector<bool> done(rows.size(), false);
+  for (size_t n = 0; n < rows.size(); ++n) {
+    size_t next = rows.size();
+    for (size_t i = 0; i < rows.size() && writer_.LookKnown(); ++i) {
+      if (!done[i] && *starts[i] == writer_.CurrentLook()) {
+        next = i;
+        break;
+      }
+    }
+    for (size_t i = 0; next == rows.size(); ++i)
+      if (!done[i]) next = i;
+    done[next] = true;
+    PaintRow(rows[next]);
   }
 }
 
@@ -455,12 +581,7 @@ void HostDisplay::Paint(const TextScreen& screen) {
   noticeShown_ = false;
   bool full = !valid_;
   if (full) ClearAll(screen);
-  int rows = std::min(kScreenRows, rows_);
-  for (int y = 0; y < rows; ++y) {
-    int first = full ? 0 : screen.DirtyFirst(y);
-    int last = full ? kScreenColumns - 1 : screen.DirtyLast(y);
-    if (first <= last) PaintRow(screen, y, first, last, full);
-  }
+  PaintRows(screen, full);
   valid_ = true;
   PlaceCursor(screen);
   writer_.Flush(outFd_);

@@ -68,12 +68,20 @@ class HostDisplay {
   struct RowGlyphs;
   void TakeSize();
   void ClearAll(const TextScreen& screen);
-  void PaintRow(const TextScreen& screen, int y, int first, int last, bool full);
+  bool PlanRow(RowGlyphs& row, int first, int last, bool full);
+  static int FirstMarked(const RowGlyphs& row);
+  const Look& StartLook(RowGlyphs& row);
+  void PaintRow(RowGlyphs& row);
+  void PaintRows(const TextScreen& screen, bool full);
   void MarkChanges(RowGlyphs& row, int from, int to, bool* mask) const;
   bool Reprint(RowGlyphs& row, int x);
   void PaintGlyph(RowGlyphs& row, int x);
   void PaintLastCell(RowGlyphs& row, int x);
   int PaintBlanks(RowGlyphs& row, int x, const bool* mask);
+  int PaintRepeats(RowGlyphs& row, int x, const bool* mask);
+  bool CanClearToEnd(int y, uint8_t attr) const;
+  bool SameBackground(int a, int b) const;
+  const Look& BlankLook(uint8_t attr) const;
   void PlaceCursor(const TextScreen& screen);
   void ShowTooSmall();
   void PutText(const wchar_t* text);
@@ -90,6 +98,9 @@ class HostDisplay {
   GlyphEncoder encoder_;
   std::array<Look, 256> looks_{};
   ShownGrid shown_;
+  // Per row, the attribute in which the terminal's columns past the screen's
+  // last one are blank, or -1 when that is not known.
+  int beyond_[kScreenRows];
   // The screen's cells as the last paint saw them: a glyph depends only on
   // its cell and the two beside it, so cells equal here need no decoding.
   TextCell painted_[kScreenRows][kScreenColumns];

@@ -51,6 +51,8 @@ TerminalCaps LoadTerminalCaps() {
   c.cuf = TermParam(Raw("cuf"));
   c.ech = TermParam(Raw("ech"));
   c.ich = TermParam(Raw("ich"));
+  c.rep = TermParam(Raw("rep"));
+  c.csr = TermParam(Raw("csr"));
   c.setaf = TermParam(Raw("setaf"));
   c.setab = TermParam(Raw("setab"));
   c.setf = TermParam(Raw("setf"));
@@ -58,6 +60,8 @@ TerminalCaps LoadTerminalCaps() {
   c.cr = TerminalString("cr");
   c.cuf1 = TerminalString("cuf1");
   c.cub1 = TerminalString("cub1");
+  c.cud1 = TerminalString("cud1");
+  c.cuu1 = TerminalString("cuu1");
   c.ich1 = TerminalString("ich1");
   c.el = TerminalString("el");
   c.clear = TerminalString("clear");

@@ -11,9 +11,9 @@
 namespace qb {
 
 struct TerminalCaps {
-  TermParam cup, hpa, vpa, cuf, ech, ich;
+  TermParam cup, hpa, vpa, cuf, ech, ich, rep, csr;
   TermParam setaf, setab, setf, setb;
-  std::string cr, cuf1, cub1, el, clear, sgr0, op, bold, rev, ich1;
+  std::string cr, cuf1, cub1, cud1, cuu1, el, clear, sgr0, op, bold, rev, ich1;
   std::string smacs, rmacs, civis, cnorm, bel;
   std::string smcup, rmcup, smkx, rmkx;
   bool autoMargin = false;       // writing the last column wraps

@@ -15,7 +15,7 @@ struct BestBytes {
   int length = -1;
   // Keeps a candidate when it is shorter than the best so far.
   void Consider(const char* s, int n) {
-    if (n <= 0 || (length >= 0 && n >= length)) return;
+    if (n <= 0 || n > TermParam::kMaxBytes || (length >= 0 && n >= length)) return;
     std::memcpy(bytes, s, static_cast<size_t>(n));
     length = n;
   }
@@ -40,7 +40,9 @@ struct BestBytes {
 
 // The shortest sequence that takes the cursor from (row, column) to (y, x);
 // row -1 when the cursor's place is unknown, which leaves only absolute moves.
-BestBytes ShortestMove(const TerminalCaps& c, int row, int column, int y, int x) {
+// lineFeeds: line feeds move down a line (no scroll region of the terminal's
+// can be in the way).
+BestBytes ShortestMove(const TerminalCaps& c, int row, int column, int y, int x, bool lineFeeds) {
   BestBytes best;
   char tmp[TermParam::kMaxBytes];
   best.Consider(tmp, c.cup.Format(tmp, y, x));
@@ -55,11 +57,47 @@ BestBytes ShortestMove(const TerminalCaps& c, int row, int column, int y, int x)
     }
     if (x == 0) best.Consider(c.cr.data(), static_cast<int>(c.cr.size()));
     if (x > 0 && c.cuf.Present()) best.Consider(c.cr, tmp, c.cuf.Format(tmp, x));
-  } else if (c.vpa.Present()) {
-    if (x == column) best.Consider(tmp, c.vpa.Format(tmp, y));
-    if (x == 0) best.Consider(c.cr, tmp, c.vpa.Format(tmp, y));
+  } else {
+    if (c.vpa.Present() && x == column) best.Consider(tmp, c.vpa.Format(tmp, y));
+    if (c.vpa.Present() && x == 0) best.Consider(c.cr, tmp, c.vpa.Format(tmp, y));
+    if (y < row && x == column) best.ConsiderRepeated(c.cuu1, row - y);
+    // A line feed may bring a carriage return with it (the tty's output
+    // mode): lines down start from the line's start, and only there.
+    if (y > row && lineFeeds && !c.cud1.empty()) {
+      std::string down = c.cr;
+      for (int i = row; i < y && down.size() <= TermParam::kMaxBytes; ++i) down += c.cud1;
+      if (x == 0) best.Consider(down.data(), static_cast<int>(down.size()));
+      if (x > 0 && c.cuf.Present()) best.Consider(down, tmp, c.cuf.Format(tmp, x));
+    }
   }
   return best;
+}
+
+// Where the plain SGR sequence (ESC [ digits and semicolons m) that ends s
+// starts, or npos when s does not end with one.
+size_t PlainSgrAtEnd(const std::string& s) {
+  size_t at = s.rfind("\x1b[");
+  if (at == std::string::npos || s.size() < at + 3 || s.back() != 'm') return std::string::npos;
+  for (size_t i = at + 2; i + 1 < s.size(); ++i)
+    if (!((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) return std::string::npos;
+  return at;
+}
+
+// Appends an attribute sequence to a look change; two plain SGR sequences in
+// a row become one, their parameters joined (an empty one stands for 0).
+void AppendSgr(std::string& change, const std::string& piece) {
+  size_t tail = PlainSgrAtEnd(change);
+  if (tail == std::string::npos || PlainSgrAtEnd(piece) != 0) {
+    change += piece;
+    return;
+  }
+  auto params = [](const std::string& s, size_t from) {
+    std::string p = s.substr(from + 2, s.size() - from - 3);
+    return p.empty() ? std::string("0") : p;
+  };
+  std::string joined = params(change, tail) + ";" + params(piece, 0);
+  change.resize(tail);
+  change += "\x1b[" + joined + "m";
 }
 
 }  // namespace
@@ -72,12 +110,19 @@ void TerminalWriter::Begin(const TerminalCaps* caps, int rows, int columns) {
     for (bool& have : side) have = false;
   SetSize(rows, columns);
   Forget();
+  // rep takes the character as its first parameter and writes it first: what
+  // follows it repeats the character before, whichever it was.
+  char a[TermParam::kMaxBytes], b[TermParam::kMaxBytes];
+  int na = caps->rep.Format(a, 'A', 3), nb = caps->rep.Format(b, 'B', 3);
+  canRepeat_ = na > 1 && na == nb && a[0] == 'A' && b[0] == 'B' &&
+               std::memcmp(a + 1, b + 1, static_cast<size_t>(na - 1)) == 0;
 }
 
 void TerminalWriter::SetSize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   row_ = column_ = -1;
+  lineFeeds_ = !caps_->csr.Present();
 }
 
 void TerminalWriter::Forget() {
@@ -85,17 +130,34 @@ void TerminalWriter::Forget() {
   lookKnown_ = false;
   acsKnown_ = false;
   cursorShown_ = -1;
+  lineFeeds_ = !caps_->csr.Present();
+}
+
+// A scroll region left by another program would turn a line feed at its
+// bottom into a scroll: the region is set to the whole terminal, which
+// also homes the cursor.
+void TerminalWriter::ResetScrollRegion() {
+  if (lineFeeds_ || !caps_->csr.Present()) return;
+  caps_->csr.Append(out_, 0, rows_ - 1);
+  row_ = column_ = -1;
+  lineFeeds_ = true;
 }
 
 int TerminalWriter::MoveCost(int y, int x) {
   if (row_ == y && column_ == x) return 0;
-  int n = ShortestMove(*caps_, row_, column_, y, x).length;
+  int n = ShortestMove(*caps_, row_, column_, y, x, lineFeeds_).length;
+  return n < 0 ? TermParam::kMaxBytes : n;
+}
+
+int TerminalWriter::MoveCostFrom(int fromY, int fromX, int y, int x) const {
+  if (fromY == y && fromX == x) return 0;
+  int n = ShortestMove(*caps_, fromY, fromX, y, x, lineFeeds_).length;
   return n < 0 ? TermParam::kMaxBytes : n;
 }
 
 void TerminalWriter::MoveTo(int y, int x) {
   if (row_ == y && column_ == x) return;
-  BestBytes best = ShortestMove(*caps_, row_, column_, y, x);
+  BestBytes best = ShortestMove(*caps_, row_, column_, y, x, lineFeeds_);
   if (best.length <= 0) {
     row_ = column_ = -1;
     return;
@@ -105,7 +167,7 @@ void TerminalWriter::MoveTo(int y, int x) {
   column_ = x;
 }
 
-void TerminalWriter::AppendColour(bool foreground, int pcColour) {
+void TerminalWriter::AppendColour(std::string& out, bool foreground, int pcColour) const {
   int side = foreground ? 0 : 1;
   std::string& bytes = colourBytes_[side][pcColour & 15];
   if (!haveColour_[side][pcColour & 15]) {
@@ -119,24 +181,38 @@ void TerminalWriter::AppendColour(bool foreground, int pcColour) {
     }
     haveColour_[side][pcColour & 15] = true;
   }
-  out_ += bytes;
+  AppendSgr(out, bytes);
+}
+
+// The bytes that take the terminal from its look to want; reset tells
+// whether they start with sgr0.
+std::string TerminalWriter::LookChange(const Look& want, bool* reset) const {
+  *reset = !lookKnown_ || (look_.bold && !want.bold) || (look_.reverse && !want.reverse) ||
+           (want.fg < 0 && look_.fg >= 0) || (want.bg < 0 && look_.bg >= 0);
+  Look from = *reset ? Look{} : look_;
+  std::string change = *reset ? caps_->sgr0 : std::string();
+  if (want.bold && !from.bold) AppendSgr(change, caps_->bold);
+  if (want.reverse && !from.reverse) AppendSgr(change, caps_->rev);
+  if (want.fg >= 0 && want.fg != from.fg) AppendColour(change, true, want.fg);
+  if (want.bg >= 0 && want.bg != from.bg) AppendColour(change, false, want.bg);
+  return change;
+}
+
+int TerminalWriter::LookCost(const Look& want) const {
+  if (lookKnown_ && look_ == want) return 0;
+  bool reset = false;
+  return static_cast<int>(LookChange(want, &reset).size());
 }
 
 void TerminalWriter::SetLook(const Look& want) {
   if (lookKnown_ && look_ == want) return;
-  bool reset = !lookKnown_ || (look_.bold && !want.bold) || (look_.reverse && !want.reverse) ||
-               (want.fg < 0 && look_.fg >= 0) || (want.bg < 0 && look_.bg >= 0);
+  bool reset = false;
+  out_ += LookChange(want, &reset);
   if (reset) {
-    out_ += caps_->sgr0;
-    look_ = Look{};
     // sgr0 may or may not leave the line-drawing set: say so explicitly next time.
     acsKnown_ = caps_->sgr0EndsAcs;
     acs_ = false;
   }
-  if (want.bold && !look_.bold) out_ += caps_->bold;
-  if (want.reverse && !look_.reverse) out_ += caps_->rev;
-  if (want.fg >= 0 && want.fg != look_.fg) AppendColour(true, want.fg);
-  if (want.bg >= 0 && want.bg != look_.bg) AppendColour(false, want.bg);
   look_ = want;
   lookKnown_ = true;
 }
@@ -178,6 +254,29 @@ int TerminalWriter::EraseCost(int count) const {
 bool TerminalWriter::EraseCells(int count) {
   if (!caps_->ech.Present()) return false;
   caps_->ech.Append(out_, count);
+  return true;
+}
+
+// The repeat part of rep for count more characters, into buf; its length.
+int TerminalWriter::FormatRepeat(char* buf, int count) const {
+  if (!canRepeat_ || count < 1) return 0;
+  char full[TermParam::kMaxBytes];
+  int n = caps_->rep.Format(full, 'A', count + 1);
+  if (n <= 1) return 0;
+  std::memcpy(buf, full + 1, static_cast<size_t>(n - 1));
+  return n - 1;
+}
+
+int TerminalWriter::RepeatCost(int count) const {
+  char tmp[TermParam::kMaxBytes];
+  return FormatRepeat(tmp, count);
+}
+
+bool TerminalWriter::Repeat(int count) {
+  char tmp[TermParam::kMaxBytes];
+  int n = FormatRepeat(tmp, count);
+  if (n == 0) return false;
+  Put(tmp, static_cast<size_t>(n), count);
   return true;
 }
 

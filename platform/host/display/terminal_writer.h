@@ -32,12 +32,19 @@ class TerminalWriter {
   int MoveCost(int y, int x);
   // Moves the cursor to 0-based (y, x) by the shortest sequence.
   void MoveTo(int y, int x);
+  // Bytes a change to the look would take (0 when it is the current one).
+  int LookCost(const Look& look) const;
   // Changes the look, sending only what differs.
   void SetLook(const Look& look);
   // Switches the line-drawing set on or off.
   void SetAcs(bool on);
+  // Bytes a move from (fromY, fromX) to (y, x) would take.
+  int MoveCostFrom(int fromY, int fromX, int y, int x) const;
   // Bytes of characters that take `columns` cells at the cursor.
   void Put(const char* bytes, size_t count, int columns);
+  // Sets the scroll region to the whole terminal where it may be another,
+  // so that moves may use line feeds.
+  void ResetScrollRegion();
   // Clears the screen in the current look (or the default, without bce); the cursor goes home.
   void ClearScreen();
   // Clears from the cursor to the end of its line; false when the terminal cannot.
@@ -46,10 +53,18 @@ class TerminalWriter {
   bool EraseCells(int count);
   // Bytes ech would take for count cells (0 when the terminal has none).
   int EraseCost(int count) const;
+  // Bytes that repeat the character just written count more times (0 when
+  // the terminal cannot).
+  int RepeatCost(int count) const;
+  // Repeats the character just written count more times; false when the
+  // terminal cannot. Only for a one-column character, right after it.
+  bool Repeat(int count);
   // Inserts one blank at the cursor, pushing the rest of its line right; false
   // when the terminal cannot.
   bool InsertBlank();
   bool CanInsert() const { return !caps_->ich1.empty() || caps_->ich.Present(); }
+  // The cursor was hidden by other means (the terminal's set-up).
+  void NoteCursorHidden() { cursorShown_ = 0; }
   // Shows or hides the cursor (sent only when it changes).
   void ShowCursor(bool shown);
   // The look back to the terminal's default, the line-drawing set off.
@@ -60,7 +75,9 @@ class TerminalWriter {
   void Flush(int fd);
 
  private:
-  void AppendColour(bool foreground, int pcColour);
+  void AppendColour(std::string& out, bool foreground, int pcColour) const;
+  std::string LookChange(const Look& want, bool* reset) const;
+  int FormatRepeat(char* buf, int count) const;
 
   const TerminalCaps* caps_ = nullptr;
   std::string out_;
@@ -69,10 +86,12 @@ class TerminalWriter {
   Look look_;
   bool lookKnown_ = false;
   bool acs_ = false, acsKnown_ = false;
-  int cursorShown_ = -1;  // -1: unknown
+  int cursorShown_ = -1;    // -1: unknown
+  bool lineFeeds_ = false;  // a line feed moves down a line: no scroll region in the way
   // setaf/setab (or setf/setb) of each PC colour, formatted on first use.
-  std::string colourBytes_[2][16];
-  bool haveColour_[2][16] = {};
+  mutable std::string colourBytes_[2][16];
+  mutable bool haveColour_[2][16] = {};
+  bool canRepeat_ = false;  // rep writes its character, then a repeat of the one before
 };
 
 }  // namespace qb

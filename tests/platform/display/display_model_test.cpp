@@ -9,8 +9,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/host/display/host_display.h"
 #include "platform/host/display/terminal_caps.h"
@@ -122,6 +124,10 @@ TEST_P(DisplayModelTest, EveryPaintLeavesTheTerminalShowingTheScreen) {
       ASSERT_EQ(model.CursorY(), screen.cursorY) << "step " << step;
     }
   }
+  // Where the terminal has rep, the box runs went out as repeats.
+  if (caps.rep.Present()) {
+    EXPECT_GT(model.Repeats(), 0);
+  }
   display.Stop();
 }
 
@@ -134,6 +140,216 @@ INSTANTIATE_TEST_SUITE_P(Terminals, DisplayModelTest,
                              if (c == '-') c = '_';
                            return name;
                          });
+
+// A display on a pseudo-terminal of a given size, with the terminal model
+// fed every byte it sends from the start.
+class Rig {
+ public:
+  Rig(const char* term, int columns, int rows = 25) : pty_(columns, rows) {
+    setenv("TERM", term, 1);
+    std::setlocale(LC_ALL, "C.UTF-8");
+    started_ = pty_.Ok() && display_.Start(pty_.Out(), pty_.In());
+    caps_ = LoadTerminalCaps();
+    model_ = std::make_unique<qbtest::TerminalModel>(columns, rows, caps_.backColourErase,
+                                                     caps_.eatNewline || !caps_.autoMargin);
+    model_->Feed(pty_.Drain(2));
+    screen_.cursorShape = 0x2000;  // hidden: the paints hold no cursor move
+  }
+  ~Rig() { display_.Stop(); }
+  bool Started() const { return started_; }
+  // Writes console stream bytes onto the screen.
+  void Write(const std::string& text) {
+    parser_.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  }
+  // Paints, feeds the model and returns the bytes of the paint.
+  std::string Paint() {
+    display_.Paint(screen_);
+    screen_.ClearDirty();
+    std::string bytes = pty_.Drain(2);
+    model_->Feed(bytes);
+    return bytes;
+  }
+  std::string Mismatch() const { return FirstMismatch(screen_, *model_, caps_); }
+  const qbtest::TerminalModel& Model() const { return *model_; }
+  const TerminalCaps& Caps() const { return caps_; }
+
+ private:
+  qbtest::PtyTerminal pty_;
+  HostDisplay display_;
+  TerminalCaps caps_;
+  std::unique_ptr<qbtest::TerminalModel> model_;
+  TextScreen screen_;
+  AnsiParser parser_{screen_};
+  bool started_ = false;
+};
+
+// How often a byte string occurs in another.
+int Occurrences(const std::string& bytes, const std::string& what) {
+  int n = 0;
+  for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Look changes (ESC [ ... m) in a paint.
+int LookChanges(const std::string& bytes) {
+  int n = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes.compare(i, 2, "\x1b[") != 0) continue;
+    size_t end = bytes.find_first_not_of("0123456789;", i + 2);
+    if (end != std::string::npos && bytes[end] == 'm') ++n;
+  }
+  return n;
+}
+
+// Each way of saving bytes, on a terminal that has it and one that has not:
+// the change's paint takes at most the bytes given, holds (or lacks) the
+// sequence named, and leaves the terminal showing the screen.
+TEST(DisplayBytes, EachTechniqueSavesItsBytesAndKeepsTheScreen) {
+  struct Case {
+    const char* what;
+    const char* term;
+    int columns;
+    std::string setUp, change;
+    size_t maxBytes;
+    std::string holds, lacks;
+  } cases[] = {
+      {"a rule repeated", "xterm-256color", 80, "", "\x1b[3;1H" + std::string(80, '\xCD'), 20,
+       "\xe2\x95\x90\x1b[79b", ""},
+      {"no repeat without rep", "linux", 80, "", "\x1b[3;1H" + std::string(80, '\xCD'), 260, "",
+       "b"},
+      {"blanks erased", "xterm-256color", 80, "\x1b[5;1H" + std::string(40, 'x'),
+       "\x1b[5;2H" + std::string(30, ' '), 12, "\x1b[30X", ""},
+      {"blanks to the end cleared on a wider terminal", "xterm-256color", 120,
+       "\x1b[5;1H" + std::string(79, 'x'), "\x1b[5;5H\x1b[K", 12, "\x1b[K", ""},
+      {"one clear for blanks apart at a line's end", "xterm-256color", 80, "\x1b[5;1Hab\x1b[5;6Hd",
+       "\x1b[5;2H \x1b[5;6H ", 7, "\x1b[K", ""},
+      {"a blank's unseen foreground left alone", "xterm-256color", 80, "",
+       "\x1b[0;36;40m\x1b[6;1H" + std::string(60, ' '), 0, "", ""},
+      {"two colours in one sequence", "xterm-256color", 80, "", "\x1b[0;31;44m\x1b[7;1Hab", 20,
+       "\x1b[31;44m", ""},
+  };
+  for (const Case& c : cases) {
+    Rig rig(c.term, c.columns);
+    ASSERT_TRUE(rig.Started()) << c.what;
+    rig.Write(c.setUp);
+    rig.Paint();
+    rig.Write(c.change);
+    std::string bytes = rig.Paint();
+    EXPECT_LE(bytes.size(), c.maxBytes) << c.what << ": " << testing::PrintToString(bytes);
+    if (!c.holds.empty()) {
+      EXPECT_NE(bytes.find(c.holds), std::string::npos)
+          << c.what << ": " << testing::PrintToString(bytes);
+    }
+    if (!c.lacks.empty()) {
+      EXPECT_EQ(bytes.find(c.lacks), std::string::npos)
+          << c.what << ": " << testing::PrintToString(bytes);
+    }
+    EXPECT_EQ(rig.Mismatch(), "") << c.what;
+  }
+}
+
+// On a terminal wider than the screen, clearing to the line's end is used
+// only where the columns past the screen are blank in the same background:
+// they stay as the first clear left them.
+TEST(DisplayBytes, ClearingToTheEndKeepsTheColumnsPastTheScreen) {
+  Rig rig("xterm-256color", 120);
+  ASSERT_TRUE(rig.Started());
+  rig.Write("\x1b[5;1H" + std::string(79, 'x'));
+  rig.Paint();
+  rig.Write("\x1b[0;37;41m\x1b[5;5H\x1b[K");
+  rig.Paint();
+  EXPECT_EQ(rig.Mismatch(), "");
+  for (int y = 0; y < 25; ++y)
+    for (int x = 80; x < 120; ++x)
+      ASSERT_EQ(rig.Model().At(x, y).bg, rig.Model().At(80, 0).bg) << y << "," << x;
+}
+
+// Start-up hides the cursor once.
+TEST(DisplayBytes, TheCursorIsHiddenOnce) {
+  setenv("TERM", "xterm-256color", 1);
+  std::setlocale(LC_ALL, "C.UTF-8");
+  qbtest::PtyTerminal pty(80, 25);
+  ASSERT_TRUE(pty.Ok());
+  HostDisplay display;
+  ASSERT_TRUE(display.Start(pty.Out(), pty.In()));
+  TextScreen screen;
+  screen.cursorShape = 0x2000;  // the programs' screens hide it
+  display.Paint(screen);
+  std::string bytes = pty.Drain(2);
+  EXPECT_EQ(Occurrences(bytes, TerminalString("civis")), 1);
+  display.Stop();
+}
+
+// A settings screen like the programs': a title, rules, two columns of
+// entries with their values, a help row and a legend.
+std::string SettingsScreen(int page) {
+  std::string s = "\x1b[0;37;40m\x1b[2J\x1b[1;34H\xB4\xF2\xD3\xA1\xBB\xFA";
+  s += "\x1b[36m\x1b[3;1H" + std::string(80, '\xCD');
+  s += "\x1b[18;1H" + std::string(80, '\xCD') + "\x1b[22;1H" + std::string(80, '\xCD');
+  s += "\x1b[37m";
+  for (int i = 0; i < 28; ++i) {
+    int column = i < 14 ? 3 : 40, row = 4 + i % 14;
+    s += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    s += "Entry " + std::to_string(page * 28 + i) + "\x1b[" + std::to_string(row) + ";" +
+         std::to_string(column + 17) + "H: \xD7\xD4\xB6\xAF";
+  }
+  s += "\x1b[23;1H\x1b[33mF1 :\x1b[37mHelp  \x1b[33mF2:\x1b[37mQuit";
+  return s;
+}
+
+// The highlight on entry i: swapped colours over its name's 16 columns.
+std::string Highlight(int i, bool on, int page) {
+  int column = i < 14 ? 3 : 40, row = 4 + i % 14;
+  std::string name = "Entry " + std::to_string(page * 28 + i);
+  name.resize(16, ' ');
+  return std::string(on ? "\x1b[0;30;47m" : "\x1b[0;37;40m") + "\x1b[" + std::to_string(row) + ";" +
+         std::to_string(column) + "H" + name + "\x1b[0;37;40m\x1b[20;1HAbout entry " +
+         std::to_string(page * 28 + i) + "  ";
+}
+
+// The bytes of each step of a session on xterm-256color at 80 x 25 stay at
+// or under what they are: a step that grows fails here.
+TEST(DisplayBytes, EachStepStaysWithinItsBytes) {
+  struct Step {
+    const char* what;
+    std::string change;
+    size_t maxBytes;
+  } steps[] = {
+      {"first screen", SettingsScreen(0) + Highlight(0, true, 0), 0},
+      {"Down within a page", Highlight(0, false, 0) + Highlight(1, true, 0), 0},
+      {"page turn", SettingsScreen(1) + Highlight(0, true, 1), 0},
+      {"a box opened",
+       "\x1b[4;19H\xC9" + std::string(14, '\xCD') +
+           "\xBB\x1b[5;19H\xBA\x1b[5;34H\xBA\x1b[6;19H\xC8" + std::string(14, '\xCD') + "\xBC",
+       0},
+      {"the box closed", SettingsScreen(1) + Highlight(0, true, 1), 0},
+  };
+  const size_t kMax[] = {883, 51, 247, 60, 54};
+  Rig rig("xterm-256color", 80);
+  ASSERT_TRUE(rig.Started());
+  std::string counts;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    rig.Write(steps[i].change);
+    std::string bytes = rig.Paint();
+    counts += std::to_string(bytes.size()) + ", ";
+    EXPECT_LE(bytes.size(), kMax[i]) << steps[i].what;
+    EXPECT_EQ(rig.Mismatch(), "") << steps[i].what;
+  }
+  std::printf("bytes per step: %s\n", counts.c_str());
+}
+
+// Down moves the highlight: the rows in the terminal's look are painted
+// before the one that needs the other look, so no look is changed back.
+TEST(DisplayBytes, RowsInTheCurrentLookComeFirst) {
+  Rig rig("xterm-256color", 80);
+  ASSERT_TRUE(rig.Started());
+  rig.Write(SettingsScreen(0) + Highlight(0, true, 0));
+  rig.Paint();
+  rig.Write(Highlight(0, false, 0) + Highlight(1, true, 0));
+  std::string bytes = rig.Paint();
+  EXPECT_EQ(LookChanges(bytes), 1) << testing::PrintToString(bytes);
+  EXPECT_EQ(rig.Mismatch(), "");
+}
 
 }  // namespace
 }  // namespace qb

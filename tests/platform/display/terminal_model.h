@@ -1,7 +1,8 @@
 // A small model of a terminal for display tests: it takes the bytes the
-// display sends (cursor moves, erases, SGR colours and attributes, the
-// line-drawing set, UTF-8 text with wide characters) and keeps what each
-// cell shows. Sequences it does not know are skipped whole.
+// display sends (cursor moves, line feeds, erases, repeats of the character
+// written just before, SGR colours and attributes, the line-drawing set,
+// UTF-8 text with wide characters) and keeps what each cell shows.
+// Sequences it does not know are skipped whole.
 #pragma once
 
 #include <algorithm>
@@ -43,6 +44,9 @@ class TerminalModel {
 
  private:
   void Byte(unsigned char b) {
+    // Only a character written just before a sequence can be repeated by it.
+    if (state_ == State::Text && b == 0x1B && utf8Left_ == 0) repeatBefore_ = repeatable_;
+    if (!(state_ == State::Text && utf8Left_ > 0)) repeatable_ = false;
     if (state_ == State::Escape) return Escape(b);
     if (state_ == State::Csi) return Csi(b);
     if (state_ == State::Charset) {
@@ -173,6 +177,9 @@ class TerminalModel {
       case '@':
         Insert(Param(0, 1));
         break;
+      case 'b':
+        Repeat(Param(0, 1));
+        break;
       case 'J':
         if (Param(0, 0) == 2) {
           for (int y = 0; y < rows_; ++y) Erase(y, 0, columns_);
@@ -267,7 +274,23 @@ class TerminalModel {
     }
   }
 
+  // Writes the character written just before count more times (rep); a
+  // repeat anywhere else is ignored, which shows as a wrong screen.
+  void Repeat(int count) {
+    if (!repeatBefore_) return;
+    repeatBefore_ = false;
+    for (int i = 0; i < count; ++i) Print(last_);
+    ++repeats_;
+  }
+
+ public:
+  // How many repeats (rep) the terminal carried out.
+  int Repeats() const { return repeats_; }
+
+ private:
   void Print(char32_t ch) {
+    last_ = ch;
+    repeatable_ = true;
     int width = ch < 0x80 ? 1 : wcwidth(static_cast<wchar_t>(ch));
     if (width < 1) width = 1;
     if (pending_ || x_ + width > columns_) {
@@ -305,6 +328,10 @@ class TerminalModel {
   std::string params_;
   char32_t code_ = 0;
   int utf8Left_ = 0;
+  char32_t last_ = 0;
+  bool repeatable_ = false;    // the last thing received was a character
+  bool repeatBefore_ = false;  // ... when the sequence being received began
+  int repeats_ = 0;
 };
 
 }  // namespace qbtest

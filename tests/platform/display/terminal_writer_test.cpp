@@ -48,11 +48,15 @@ TEST(TerminalWriter, EachMoveIsTheShortestTheTerminalHas) {
       {4, 10, 4, 40, "\x1b[41G"},  {4, 10, 4, 0, "\r"},
       {4, 10, 9, 10, "\x1b[10d"},  {4, 10, 9, 0, "\r\x1b[10d"},
       {4, 10, 9, 5, "\x1b[10;6H"}, {4, 10, 4, 14, "\x1b[4C"},
+      {4, 10, 5, 0, "\r\n"},       {4, 10, 6, 0, "\r\n\n"},    // line feeds, from the line's start
+      {4, 10, 3, 10, "\x1b[A"},    {4, 10, 5, 10, "\x1b[6d"},  // a line feed may also return
   };
   Collected out;
   for (const Case& c : cases) {
     TerminalWriter w;
     w.Begin(&caps, 25, 80);
+    w.ResetScrollRegion();
+    out.Take(w);
     if (c.fromY >= 0) {
       w.MoveTo(c.fromY, c.fromX);
       out.Take(w);
@@ -70,10 +74,12 @@ TEST(TerminalWriter, ALookChangeSendsOnlyWhatDiffers) {
     uint8_t from, to;
     const char* bytes;
   } cases[] = {
-      {"xterm-256color", 0x07, 0x1F, "\x1b[97m\x1b[44m"},
+      {"xterm-256color", 0x07, 0x1F, "\x1b[97;44m"},  // two colours in one sequence
       {"xterm-256color", 0x1F, 0x17, "\x1b[37m"},
       {"xterm-256color", 0x17, 0x17, ""},
-      {"xterm", 0x0F, 0x07, "\x1b(B\x1b[m\x1b[37m\x1b[40m"},  // bold off takes a reset
+      {"xterm", 0x0F, 0x07, "\x1b(B\x1b[0;37;40m"},  // bold off takes a reset
+      {"xterm-256color", 0x1F, 0x70, "\x1b[30;47m"},
+      {"linux", 0x0F, 0x17, "\x1b[m\x0f\x1b[37;44m"},  // sgr0 ends in SI: kept apart
       {"xterm", 0x07, 0x0F, "\x1b[1m"},
       {"vt100", 0x07, 0x70, "\x1b[7m"},
   };
@@ -87,6 +93,45 @@ TEST(TerminalWriter, ALookChangeSendsOnlyWhatDiffers) {
     w.SetLook(LookOf(c.to, caps));
     EXPECT_EQ(out.Take(w), c.bytes) << c.term << " " << int(c.from) << " -> " << int(c.to);
   }
+}
+
+// Line feeds move only once the scroll region is known to be the whole
+// terminal (another program may have left one, at whose bottom a line feed
+// scrolls): after start, a resize or a stop, the region is set first.
+TEST(TerminalWriter, LineFeedsOnlyAfterTheScrollRegionIsReset) {
+  TerminalCaps caps = CapsOf("xterm-256color");
+  TerminalWriter w;
+  w.Begin(&caps, 25, 80);
+  Collected out;
+  auto down = [&] {
+    w.MoveTo(4, 10);
+    out.Take(w);
+    w.MoveTo(5, 0);
+    return out.Take(w);
+  };
+  EXPECT_EQ(down(), "\r\x1b[6d");
+  w.ResetScrollRegion();
+  EXPECT_EQ(out.Take(w), "\x1b[1;25r");
+  EXPECT_EQ(down(), "\r\n");
+  w.ResetScrollRegion();
+  EXPECT_EQ(out.Take(w), "");
+  w.Forget();
+  EXPECT_EQ(down(), "\r\x1b[6d");
+  w.SetSize(30, 100);
+  w.ResetScrollRegion();
+  EXPECT_EQ(out.Take(w), "\x1b[1;30r");
+}
+
+// Only plain SGR sequences are joined: an attribute the terminal sends in
+// another form goes out as it is.
+TEST(TerminalWriter, OnlySgrSequencesAreJoined) {
+  TerminalCaps caps = CapsOf("xterm");
+  caps.bold = "\x1b[1z";
+  TerminalWriter w;
+  w.Begin(&caps, 25, 80);
+  w.SetLook(LookOf(0x0F, caps));
+  Collected out;
+  EXPECT_EQ(out.Take(w), "\x1b(B\x1b[m\x1b[1z\x1b[37;40m");
 }
 
 }  // namespace
