@@ -1,6 +1,9 @@
 // Painting the text-mode screen on the terminal: per row, the cells whose
 // glyph differs from what the terminal shows, written with the shortest
 // moves, blanks cleared where clearing is shorter, one write per paint.
+// Cells are addressed (x, y), column first, as everywhere in our code; only
+// the calls into the terminal writer take (y, x), the order of the terminal's
+// own cursor-move string.
 #include "platform/host/display/host_display.h"
 
 #include <sys/ioctl.h>
@@ -299,9 +302,7 @@ void HostDisplay::PaintLastCell(RowGlyphs& row, int x) {
   writer_.Put(last.bytes, last.length, 1);
   writer_.MoveTo(y, x - 1);
   writer_.InsertBlank();
-  shown_.Place(x - 1, y, U' ', 1, row.attr[x]);
-  shown_.cells[y][x - 1] = ShownCell{};
-  shown_.cells[y][x] = ShownCell{g.code, 1, row.attr[x]};
+  shown_.PushedIn(x, y, g.code, row.attr[x]);
   PaintGlyph(row, before);
 }
 

@@ -41,6 +41,14 @@ struct ShownGrid {
     row[x] = ShownCell{code, static_cast<uint8_t>(width), attr};
     if (width == 2) row[x + 1] = ShownCell{0, 0, attr};
   }
+  // The bottom-right cell of a terminal that scrolls when it is written: its
+  // glyph was written at x - 1 and pushed to x by an inserted blank, so cell
+  // x shows it and cell x - 1 holds a blank the caller writes again.
+  void PushedIn(int x, int y, char32_t code, uint8_t attr) {
+    Place(x - 1, y, U' ', 1, attr);
+    cells[y][x - 1] = ShownCell{};
+    cells[y][x] = ShownCell{code, 1, attr};
+  }
 };
 
 }  // namespace qb
