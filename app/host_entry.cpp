@@ -10,13 +10,13 @@
 
 #include "app/help_text.h"
 #include "app/run.h"
-#include "platform/host/terminal/host_console.h"
 #include "platform/host/files/host_files.h"
-#include "platform/host/terminal/host_locale.h"
+#include "platform/host/files/stale_temporaries.h"
 #include "platform/host/ports/host_ports.h"
 #include "platform/host/ports/port_listing.h"
 #include "platform/host/ports/port_table.h"
-#include "platform/host/files/stale_temporaries.h"
+#include "platform/host/terminal/host_console.h"
+#include "platform/host/terminal/host_locale.h"
 
 #ifndef QB_VERSION
 #define QB_VERSION "0"

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/terminal/own_terminals.h"
-#include "platform/host/ports/printable_text.h"
 #include "platform/host/files/small_files.h"
+#include "platform/host/ports/printable_text.h"
+#include "platform/host/terminal/own_terminals.h"
 
 namespace qb {
 
@@ -142,8 +142,8 @@ bool ParseCups(const std::string& rest, PortTarget& t, std::string& what) {
     return false;
   }
   if (queue.find_first_of("/#") != std::string::npos || queue.size() > kMaxQueueName) {
-    what =
-        "'" + Printable(queue) + "' is not a CUPS queue name (at most 127 characters, no '/' or '#')";
+    what = "'" + Printable(queue) +
+           "' is not a CUPS queue name (at most 127 characters, no '/' or '#')";
     return false;
   }
   t.queue = queue;
@@ -374,8 +374,8 @@ bool ParsePortTable(const std::string& text, const std::string& fileName, PortTa
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string what;
     if (int c = FirstControlByte(line); c >= 0) {
-      what = "the line holds the control character " + Printable(std::string(1, static_cast<char>(c))) +
-             "; a port table is plain text";
+      what = "the line holds the control character " +
+             Printable(std::string(1, static_cast<char>(c))) + "; a port table is plain text";
     } else if (std::string body = StripLine(line); !body.empty()) {
       ParseEntry(body, parsed, lineOf, lineNo, what);
     }

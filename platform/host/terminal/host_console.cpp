@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/host/display/terminal_caps.h"
 #include "platform/host/terminal/host_locale.h"
 #include "platform/host/terminal/host_signals.h"
-#include "platform/host/display/terminal_caps.h"
 #include "platform/host/terminal/write_all.h"
 
 namespace qb {

@@ -19,8 +19,8 @@
 #include "platform/host/display/terminal_look.h"
 #include "platform/textmode/ansi_parser.h"
 #include "platform/textmode/cell_glyph.h"
-#include "tests/support/pty_terminal.h"
 #include "tests/platform/display/terminal_model.h"
+#include "tests/support/pty_terminal.h"
 
 namespace qb {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/textmode/ansi_parser.h"
+#include "tests/platform/display/terminal_model.h"
 #include "tests/support/made_locales.h"
 #include "tests/support/pty_terminal.h"
-#include "tests/platform/display/terminal_model.h"
 
 namespace qb {
 namespace {

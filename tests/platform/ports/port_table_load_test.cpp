@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/host/terminal/own_terminals.h"
 #include "platform/host/ports/port_table.h"
+#include "platform/host/terminal/own_terminals.h"
 #include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
