@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps programs build build-asan test unit e2e fuzz fuzz-check fuzz-build bench demo demo-bootdesk format clean \
+.PHONY: all deps programs build build-asan test unit e2e fuzz fuzz-check fuzz-build bench demo demo-bootdesk format format-check clean \
         package package-test bench-peers monkey
 
 all: build
@@ -23,7 +23,7 @@ build-asan: deps
 # and peers with timeouts), the unit tests again under ASan+UBSan, and the
 # fuzz check: the committed corpus replayed, then a fixed number of runs from
 # a fixed seed, so that the same commit always gives the same verdict.
-test: build build-asan
+test: format-check build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS) -LE e2e
 	ctest --test-dir build --output-on-failure -L e2e
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -81,6 +81,10 @@ demo: programs
 
 demo-bootdesk: programs
 	scripts/demo.sh bootdesk
+
+# Fails when a C++ file is not as clang-format would write it (make format mends it).
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
