@@ -28,4 +28,10 @@ TEST(Gb, TheSameTextGivesTheSamePointer) {
   EXPECT_STREQ(Gb("abc"), "abc");
 }
 
+TEST(Gb2312ToUtf8, BytesThatAreNoGb2312BecomeQuestionMarks) {
+  EXPECT_EQ(Gb2312ToUtf8("a\x80" "b"), "a?b");
+  EXPECT_EQ(Gb2312ToUtf8("\xD6"), "?");  // a lead at the end
+  EXPECT_EQ(Gb2312ToUtf8("\xD6\xD0"), "中");
+}
+
 }  // namespace

@@ -70,5 +70,21 @@ TEST(StretchShowing, LongStretchesKeepTheirShowingPastTheCut) {
         << i;
 }
 
+// A long stretch of characters and separators mixed: past the cut, the bytes
+// kept must be the stretch's later ones, in order.
+TEST(StretchShowing, MixedStretchPastTheCutKeepsItsBytesInOrder) {
+  TextScreen screen;
+  AnsiParser parser(screen);
+  // Ten bytes a block, so that blocks fill rows but the cut falls inside one.
+  const uint8_t block[] = {0xD6, 0xD0, 0xCD, 0xCD, 0xCD, 0xCD, 0xCE, 0xC4, 0xB0, 0xA1};
+  const uint8_t shows[] = {kShowLead, kShowTrail, kShowBox,   kShowBox,  kShowBox,
+                           kShowBox,  kShowLead,  kShowTrail, kShowLead, kShowTrail};
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 80; ++i) bytes.insert(bytes.end(), block, block + sizeof block);
+  parser.Write(bytes.data(), bytes.size());
+  for (int i = 0; i < 800; ++i)
+    EXPECT_EQ(screen.At(i % kScreenColumns, i / kScreenColumns).show, shows[i % 10]) << i;
+}
+
 }  // namespace
 }  // namespace qb
