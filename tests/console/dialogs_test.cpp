@@ -7,12 +7,12 @@
 #include <string>
 
 #include "console/terminal.h"
-#include "tests/support/screens_fixture.h"
 #include "tests/support/rules_of.h"
+#include "tests/support/screens_fixture.h"
 
 using namespace qb;
-using qbs::G;
-using qbs::Rig;
+using qbtest::G;
+using qbtest::Rig;
 
 namespace {
 
@@ -104,7 +104,7 @@ TEST(AskYesNo, KeyTable) {
   };
   for (const Case& c : cases) {
     Rig r;
-    r.Load(qbs::Chain(1));
+    r.Load(qbtest::Chain(1));
     r.con.PushKeys(c.keys);
     EXPECT_EQ(AskYesNo(r.p, 8), c.answer);
     EXPECT_EQ(r.con.BeepCount(), c.beeps);
@@ -119,7 +119,7 @@ TEST(AskYesNo, KeyTable) {
 TEST(ShowMessageAndWait, AnyKeyReturns) {
   for (uint16_t k : {key::Esc, uint16_t{0x0000}, Ch('q'), key::F10}) {
     Rig r;
-    r.Load(qbs::Chain(1));
+    r.Load(qbtest::Chain(1));
     r.con.PushKeys({k, Ch('z')});
     ShowMessageAndWait(r.p, 6);
     EXPECT_EQ(r.con.KeysLeft(), 1u);

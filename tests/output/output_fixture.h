@@ -11,11 +11,12 @@
 #include "output/command_stream.h"
 #include "platform/fake/fake_console.h"
 #include "platform/fake/fake_ports.h"
-#include "tests/support/mem_files.h"
 #include "tests/output/model_image.h"
+#include "tests/support/mem_files.h"
 #include "tests/support/rules_of.h"
 
-namespace qb::test {
+namespace qbtest {
+using namespace qb;
 
 // A console that notes how many port targets were open when a key was read.
 class WatchingConsole : public FakeConsole {
@@ -73,4 +74,4 @@ inline ImageLayout TwoItemJobModel() {
   return s;
 }
 
-}  // namespace qb::test
+}  // namespace qbtest

@@ -7,11 +7,12 @@
 #include "output/output_target.h"
 #include "tests/output/output_fixture.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
-using test::Rig;
-using test::TwoItemJobModel;
+using qbtest::Rig;
+using qbtest::TwoItemJobModel;
 using Resident = FakePorts::Resident;
 
 TEST(OpenOutput, OnlyBit7OfTheParallelStatusDecides) {
@@ -102,7 +103,7 @@ TEST(SendSettings, DeliversTheWholeStreamToEachKind) {
 
 TEST(SendSettings, EmptyEscapeStreamIsASuccessfulSend) {
   Rig r;
-  test::ImageLayout s;
+  qbtest::ImageLayout s;
   s.mode = "CODEX";
   s.items = {{"K", 0, false, {{""}}, 0}};
   r.Load(s);
@@ -202,4 +203,4 @@ TEST(SelectLpt1, ResetsKindIndexAndNameButKeepsComIndex) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

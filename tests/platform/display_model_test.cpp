@@ -20,7 +20,8 @@
 #include "tests/platform/pty_terminal.h"
 #include "tests/platform/terminal_model.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // One random change to the screen, through the console stream as the programs write it.
@@ -136,4 +137,4 @@ INSTANTIATE_TEST_SUITE_P(Terminals, DisplayModelTest,
                          });
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

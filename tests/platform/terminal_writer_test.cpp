@@ -9,7 +9,8 @@
 
 #include <string>
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // The capabilities of a terminal type, without a terminal.
@@ -90,4 +91,4 @@ TEST(TerminalWriter, ALookChangeSendsOnlyWhatDiffers) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -21,7 +21,8 @@
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 using qbtest::PtyPeer;
@@ -356,4 +357,4 @@ TEST_F(InTempDir, DataFilePathsOutsideTheDirectoryOrOnDevicesAreRefused) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -8,7 +8,8 @@
 #include "platform/host/port_sink.h"
 #include "platform/host/port_table.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 
 // Limits short enough for tests: half a second to connect, 0.4 s of stall.
 inline constexpr PortLimits kQuick{500, 400};
@@ -21,4 +22,4 @@ inline PortTable TableOf(const std::string& text, const char* origin = "ports") 
   return t;
 }
 
-}  // namespace qb
+}  // namespace qbtest

@@ -14,7 +14,8 @@
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 TEST(PortTableFile, OnlyARegularFileIsReadAndNothingBlocks) {
@@ -115,4 +116,4 @@ TEST(PortTableTerminals, TheActiveConsolesAreNoSerialPortsAndAreNotDiscovered) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest
