@@ -14,7 +14,7 @@
 #include "console/terminal.h"
 #include "model/catalogue.h"
 #include "model/gb2312.h"
-#include "tests/console/nav_fixture.h"
+#include "tests/app/nav_fixture.h"
 #include "tests/support/mem_files.h"
 #include "tests/support/null_services.h"
 #include "tests/support/rules_of.h"

@@ -9,7 +9,7 @@
 
 #include "console/terminal.h"
 #include "model/model_file.h"
-#include "tests/console/nav_fixture.h"
+#include "tests/app/nav_fixture.h"
 
 namespace qbtest {
 using namespace qb;

@@ -1,6 +1,6 @@
 // Model images built in code and the scripted settings-screen key loop of the
 // navigation and PickList tests.
-#include "tests/console/nav_fixture.h"
+#include "tests/app/nav_fixture.h"
 
 #include <cstring>
 

@@ -14,7 +14,7 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "model/model_file.h"
-#include "tests/console/nav_fixture.h"
+#include "tests/app/nav_fixture.h"
 
 namespace qbtest {
 using namespace qb;
