@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/send_settings.h"
 #include "console/dialogs.h"
 #include "console/program.h"
 #include "output/command_stream.h"
