@@ -24,6 +24,7 @@ build-asan: deps
 # fuzz check: the committed corpus replayed, then a fixed number of runs from
 # a fixed seed, so that the same commit always gives the same verdict.
 test: format-check build build-asan
+	scripts/check-layers.sh
 	ctest --test-dir build --output-on-failure -j $(JOBS) -LE e2e
 	ctest --test-dir build --output-on-failure -L e2e
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

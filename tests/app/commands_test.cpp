@@ -18,7 +18,7 @@
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
-using qbs::Rig;
+using qbtest::Rig;
 
 namespace {
 
@@ -44,7 +44,7 @@ std::string Enter(Rig& r, const std::vector<uint8_t>& image,
 }
 
 // Enters the settings screen on the model, written as Enter does.
-std::string Enter(Rig& r, const qbs::Model& m, ProgramKind kind = ProgramKind::Bootdesk) {
+std::string Enter(Rig& r, const qbtest::Model& m, ProgramKind kind = ProgramKind::Bootdesk) {
   return Enter(r, m.Build(), kind);
 }
 
@@ -93,7 +93,7 @@ TEST(SendCommand, AnswersAndWhatReachesThePrinter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind) * 1000 + c.answer);
     Rig r(c.kind);
-    qbs::Model m = qbs::Chain(4);
+    qbtest::Model m = qbtest::Chain(4);
     m.mode = "PJL";
     std::string name = Enter(r, m, c.kind);
     std::string before = ReadAll(r, name);
@@ -134,7 +134,7 @@ TEST(SendCommand, EachProgramAsksItsOwnQuestion) {
 // SettingsChanged, so F10 still asks.
 TEST(SendCommand, FailedSendKeepsEverything) {
   Rig r;
-  std::string name = Enter(r, qbs::Chain(3));
+  std::string name = Enter(r, qbtest::Chain(3));
   std::string before = ReadAll(r, name);
   Keys(r, {key::Enter, key::Down, key::Enter});
   r.ports.Printer(0).finishFails = true;
@@ -156,7 +156,7 @@ TEST(SendCommand, FailedSendKeepsEverything) {
 // model's name is left alone.
 TEST(SendCommand, FailedSaveIsToldAndLeavesTheFile) {
   Rig r;
-  qbs::Model m = qbs::Chain(3);
+  qbtest::Model m = qbtest::Chain(3);
   m.mode = "PJL";
   std::string name = Enter(r, m);
   // The model file is replaced by a folder: no file can be renamed over it.
@@ -181,7 +181,7 @@ TEST(SendCommand, FailedSaveIsToldAndLeavesTheFile) {
 TEST(ResetCommand, AnswersAndSettingsChanged) {
   for (uint16_t answer : {Ch('Y'), Ch('n'), key::Esc}) {
     Rig r;
-    qbs::Model m = qbs::Chain(5);
+    qbtest::Model m = qbtest::Chain(5);
     m.items[2].current = 1;  // "Off": the chain ends after item 2
     Enter(r, m);
     r.p.main.SettingsChanged = 1;
@@ -197,7 +197,7 @@ TEST(ResetCommand, AnswersAndSettingsChanged) {
 // cell and exactly one highlight there.
 TEST(ResetCommand, PageOneStaysWithTheCursorOnItsFirstCell) {
   Rig r;
-  Enter(r, qbs::Chain(40));
+  Enter(r, qbtest::Chain(40));
   Keys(r, {key::PgDn, key::Down, key::Down, key::Right});
   ASSERT_EQ(r.p.screen.cursor.page, 1);
   Keys(r, {key::F3, Ch('y')});

@@ -20,7 +20,7 @@
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
-using qbs::Rig;
+using qbtest::Rig;
 
 namespace {
 
@@ -173,7 +173,7 @@ TEST(KeyHelp, TextsFitTheScreens) {
     modes.insert(modes.end(), rules.keys.modes.begin(), rules.keys.modes.end());
     for (const ScreenMode* mode : modes) {
       Rig r(kind);
-      r.Load(qbs::Chain(40));
+      r.Load(qbtest::Chain(40));
       r.p.screen.LastItemIndex = 40;  // the page keys too
       r.p.screen.mode = mode;
       EXPECT_LE(OverlayLines(r.p).size(), 12u) << rules.texts.commandName;

@@ -14,8 +14,8 @@
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
-using qbs::G;
-using qbs::Rig;
+using qbtest::G;
+using qbtest::Rig;
 
 namespace {
 
@@ -26,7 +26,7 @@ uint16_t Ch(char c) {
 // Writes a model file of the printer and mode with three chained items.
 void AddModel(const Rig& r, const std::string& file, const std::string& printer,
               const std::string& mode) {
-  qbs::Model m = qbs::Chain(3);
+  qbtest::Model m = qbtest::Chain(3);
   m.printer = printer;
   m.mode = mode;
   r.dir.Write(file, m.Build());
@@ -348,7 +348,7 @@ TEST(MainProgram, ModelThatCannotLoadLeadsToThePrinterList) {
     SCOPED_TRACE(c.what);
     Rig r;
     BootFolder(r);
-    qbs::Model bad = qbs::Chain(3);
+    qbtest::Model bad = qbtest::Chain(3);
     bad.printer = "PZ";
     std::vector<uint8_t> image = bad.Build();
     image.resize(image.size() - 8);  // the last item's values are cut off
@@ -393,7 +393,7 @@ TEST(MainProgram, ModelThatCannotLoadShowsMessage2OnAClearScreen) {
     SCOPED_TRACE(c.what);
     Rig r;
     BootFolder(r);
-    qbs::Model bad = qbs::Chain(3);
+    qbtest::Model bad = qbtest::Chain(3);
     bad.printer = "PZ";
     std::vector<uint8_t> image = bad.Build();
     image.resize(image.size() - 8);  // the last item's values are cut off

@@ -16,7 +16,7 @@
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
-using qbs::Rig;
+using qbtest::Rig;
 
 namespace {
 
@@ -70,15 +70,15 @@ std::string LegendBytes(bool full) {
   std::string s = "\x1b[23;1H\x1b[K\x1b[24;1H\x1b[K\x1b[23;1H\x1b[33m";
   s += full ? "F1 :           F2:                      F4:                F5:"
             : "F1 :                                    F4:                F5:";
-  s += "\x1b[37m\x1b[23;05H" + qbs::G("执行");
-  if (full) s += "\x1b[23;19H" + qbs::G("退出");
-  s += "\x1b[23;44H" + qbs::G("改变接口") + "\x1b[23;63H" + qbs::G("对打印纸");
+  s += "\x1b[37m\x1b[23;05H" + qbtest::G("执行");
+  if (full) s += "\x1b[23;19H" + qbtest::G("退出");
+  s += "\x1b[23;44H" + qbtest::G("改变接口") + "\x1b[23;63H" + qbtest::G("对打印纸");
   s += "\x1b[24;01H\x1b[33m";
-  s += full ? "F10:" + std::string(9, ' ') + qbs::G("回车") + ":"
-            : std::string(13, ' ') + qbs::G("回车") + ":";
+  s += full ? "F10:" + std::string(9, ' ') + qbtest::G("回车") + ":"
+            : std::string(13, ' ') + qbtest::G("回车") + ":";
   s += "\x1b[37m";
-  if (full) s += "\x1b[24;05H" + qbs::G("前");
-  s += "\x1b[24;19H" + qbs::G("选择条目");
+  if (full) s += "\x1b[24;05H" + qbtest::G("前");
+  s += "\x1b[24;19H" + qbtest::G("选择条目");
   return s;
 }
 
@@ -109,9 +109,9 @@ TEST(GapLegend, PageKeysOfTwoPages) {
     Enter(r, qbtest::BuildModelImage(m).image);
     r.p.main.PatternPrinted = full ? 0 : 1;
     DrawLegend(r.p);
-    EXPECT_EQ(r.Cells(24, 41, 2), qbs::G("上"));
-    EXPECT_EQ(r.Cells(24, 44, 2), qbs::G("后"));
-    EXPECT_EQ(r.Cells(24, 63, 2), qbs::G("前"));
+    EXPECT_EQ(r.Cells(24, 41, 2), qbtest::G("上"));
+    EXPECT_EQ(r.Cells(24, 44, 2), qbtest::G("后"));
+    EXPECT_EQ(r.Cells(24, 63, 2), qbtest::G("前"));
     EXPECT_EQ(r.Cells(24, 1, 3), full ? "F10" : "   ");
   }
 }
@@ -128,7 +128,7 @@ TEST(GapMode, EntryByModeNameInAnyCase) {
     Rig r;
     Enter(r, qbtest::BuildModelImage(GapModel(c.mode)).image);
     EXPECT_EQ(r.p.main.GapMode, c.gap ? 1 : 0) << c.mode;
-    EXPECT_EQ(r.Cells(23, 63, 8), c.gap ? qbs::G("对打印纸") : std::string(8, ' ')) << c.mode;
+    EXPECT_EQ(r.Cells(23, 63, 8), c.gap ? qbtest::G("对打印纸") : std::string(8, ' ')) << c.mode;
   }
 }
 
@@ -169,7 +169,7 @@ TEST(GapMode, KeysBeforeAndAfterAPrintedPattern) {
   ASSERT_NE(help, std::string::npos);
   EXPECT_LT(help, frame);
   EXPECT_EQ(r.Cells(24, 1, 3), "   ");
-  EXPECT_EQ(r.Cells(23, 63, 8), qbs::G("对打印纸"));
+  EXPECT_EQ(r.Cells(23, 63, 8), qbtest::G("对打印纸"));
 }
 
 // F5 sends nothing and shows nothing for an item without the pattern flag or

@@ -11,8 +11,8 @@
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
-using qbs::G;
-using qbs::Rig;
+using qbtest::G;
+using qbtest::Rig;
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST(AskYesNo, KeyTable) {
   };
   for (const Case& c : cases) {
     Rig r;
-    r.Load(qbs::Chain(1));
+    r.Load(qbtest::Chain(1));
     r.con.PushKeys(c.keys);
     EXPECT_EQ(AskYesNo(r.p, MsgResetQuestion), c.answer);
     EXPECT_EQ(r.con.BeepCount(), c.beeps);
@@ -123,7 +123,7 @@ TEST(AskYesNo, KeyTable) {
 TEST(ShowMessageAndWait, AnyKeyReturns) {
   for (uint16_t k : {key::Esc, uint16_t{0x0000}, Ch('q'), key::F10}) {
     Rig r;
-    r.Load(qbs::Chain(1));
+    r.Load(qbtest::Chain(1));
     r.con.PushKeys({k, Ch('z')});
     ShowMessageAndWait(r.p, MsgPrinterNotReady);
     EXPECT_EQ(r.con.KeysLeft(), 1u);

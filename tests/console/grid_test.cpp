@@ -8,7 +8,7 @@
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
-using qbs::Rig;
+using qbtest::Rig;
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(ItemGrid, Extent) {
   };
   for (const Case& c : cases) {
     Rig r;
-    r.Load(qbs::Chain(c.items));
+    r.Load(qbtest::Chain(c.items));
     r.p.screen.cursor.page = c.page;
     r.p.screen.SecondPageExists = 1;  // as left by the drawing of page 0
     DrawItemGrid(r.p);
@@ -67,7 +67,7 @@ TEST(ItemGrid, Extent) {
 // 20 items: the slot layout, then blanks for slots 20-27 (right column, rows 10-17).
 TEST(ItemGrid, TwentyItemsLayoutAndBlankFill) {
   Rig r;
-  r.Load(qbs::Chain(20));
+  r.Load(qbtest::Chain(20));
   DrawItemGrid(r.p);
   EXPECT_EQ(r.Row(4), GridRow("Item0", "On", "Item14", "On"));
   EXPECT_EQ(r.Row(9), GridRow("Item5", "On", "Item19", "On"));
@@ -83,7 +83,7 @@ TEST(ItemGrid, TwentyItemsLayoutAndBlankFill) {
 TEST(ItemGrid, CachesSkipUnchangedSlots) {
   for (int n : {20, 28}) {
     Rig r;
-    r.Load(qbs::Chain(n));
+    r.Load(qbtest::Chain(n));
     DrawItemGrid(r.p);
     r.con.TakeOutput();
     DrawItemGrid(r.p);
@@ -97,7 +97,7 @@ TEST(ItemGrid, CachesSkipUnchangedSlots) {
 // rewrites its name and value.
 TEST(ItemGrid, RewritesOnlyWhatChanged) {
   Rig r;
-  r.Load(qbs::Chain(3));
+  r.Load(qbtest::Chain(3));
   DrawItemGrid(r.p);
   r.con.TakeOutput();
   ImageView v = r.p.image();
@@ -112,7 +112,7 @@ TEST(ItemGrid, RewritesOnlyWhatChanged) {
 // 60 items: page 1 shows items 29 to 56 (indices 28-55); the rest appear nowhere.
 TEST(ItemGrid, SixtyItemsSecondPage) {
   Rig r;
-  r.Load(qbs::Chain(60));
+  r.Load(qbtest::Chain(60));
   r.p.screen.cursor.page = 1;
   DrawItemGrid(r.p);
   EXPECT_EQ(r.Cells(4, 3, 6), "Item28");
@@ -124,7 +124,7 @@ TEST(ItemGrid, SixtyItemsSecondPage) {
 // Page 1 of a chain that has shrunk to one page draws page 0 and moves the cursor there.
 TEST(ItemGrid, ShrunkChainFallsBackToPageZero) {
   Rig r;
-  r.Load(qbs::Chain(28));
+  r.Load(qbtest::Chain(28));
   r.p.screen.cursor.page = 1;
   DrawItemGrid(r.p);
   EXPECT_EQ(r.p.screen.cursor.page, 0);
@@ -136,22 +136,22 @@ TEST(ItemGrid, ShrunkChainFallsBackToPageZero) {
 // An emphasised name is red and its padding and value are white; exact slot bytes.
 TEST(ItemGrid, EmphasisedNameExactBytes) {
   Rig r;
-  qbs::Model m = qbs::Chain(1);
+  qbtest::Model m = qbtest::Chain(1);
   m.items[0].flags = kEmphasised;
   r.Load(m);
   DrawItemGrid(r.p);
   std::string slot = At(3, 4) + kEsc + "[31m" + "Item0" + kEsc + "[37m" + std::string(10, ' ') +
                      ":" + At(19, 4) + " On" + std::string(15, ' ');
   EXPECT_EQ(r.con.Output().substr(0, slot.size()), slot);
-  EXPECT_EQ(r.Attr(3, 4), qbs::AttrOf("\x1b[31m"));
-  EXPECT_EQ(r.Attr(8, 4), qbs::AttrOf("\x1b[37m"));
-  EXPECT_EQ(r.Attr(20, 4), qbs::AttrOf("\x1b[37m"));
+  EXPECT_EQ(r.Attr(3, 4), qbtest::AttrOf("\x1b[31m"));
+  EXPECT_EQ(r.Attr(8, 4), qbtest::AttrOf("\x1b[37m"));
+  EXPECT_EQ(r.Attr(20, 4), qbtest::AttrOf("\x1b[37m"));
 }
 
 // A shorter name or value replacing a longer one at the same index leaves nothing behind.
 TEST(ItemGrid, ShorterTextsLeaveNoLeftovers) {
   Rig r;
-  qbs::Model m;
+  qbtest::Model m;
   m.items = {{1, "Switch", {{1, "ALongValueName1"}, {2, "x", 2}}},
              {2, "AVeryLongName15", {{1, "Wide value here"}}},
              {3, "B", {{1, "On"}}}};
@@ -170,7 +170,7 @@ TEST(ItemGrid, ShorterTextsLeaveNoLeftovers) {
 // leaves the right column's name alone.
 TEST(ItemGrid, LongListValueStaysInItsSlot) {
   Rig r;
-  qbs::Model m = qbs::Chain(15);
+  qbtest::Model m = qbtest::Chain(15);
   m.items[0].flags = kListKind;
   m.items[0].values = {{1, "v"}, {2, "ListValueName15"}};
   r.Load(m);
@@ -187,10 +187,10 @@ TEST(ItemGrid, LongListValueStaysInItsSlot) {
 // GB2312 names and values take two cells a character and are padded after them.
 TEST(ItemGrid, GbNamesInTheirCells) {
   Rig r;
-  qbs::Model m;
-  m.items = {{1, qbs::G("纸张大小"), {{1, qbs::G("一二三四五六七")}}}};
+  qbtest::Model m;
+  m.items = {{1, qbtest::G("纸张大小"), {{1, qbtest::G("一二三四五六七")}}}};
   r.Load(m);
   DrawItemGrid(r.p);
-  EXPECT_EQ(r.Cells(4, 3, 16), qbs::G("纸张大小") + std::string(7, ' ') + ":");
-  EXPECT_EQ(r.Cells(4, 19, 18), " " + qbs::G("一二三四五六七") + "   ");
+  EXPECT_EQ(r.Cells(4, 3, 16), qbtest::G("纸张大小") + std::string(7, ' ') + ":");
+  EXPECT_EQ(r.Cells(4, 19, 18), " " + qbtest::G("一二三四五六七") + "   ");
 }

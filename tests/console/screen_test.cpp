@@ -12,8 +12,8 @@
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
-using qbs::G;
-using qbs::Rig;
+using qbtest::G;
+using qbtest::Rig;
 
 namespace {
 
@@ -64,8 +64,8 @@ TEST(Header, ExactBytesBothPrograms) {
     EXPECT_EQ(r.Cells(2, 38, 5), "PRN-9");
     EXPECT_EQ(r.Cells(2, 74, 4), "LPT1");
     EXPECT_EQ(r.con.Screen().RowBytes(3), kRule);
-    EXPECT_EQ(r.Attr(38, 2), qbs::AttrOf("\x1b[36m"));
-    EXPECT_EQ(r.Attr(31, 2), qbs::AttrOf("\x1b[37m"));
+    EXPECT_EQ(r.Attr(38, 2), qbtest::AttrOf("\x1b[36m"));
+    EXPECT_EQ(r.Attr(31, 2), qbtest::AttrOf("\x1b[37m"));
   }
 }
 
@@ -102,8 +102,8 @@ TEST(HelpFrame, ExactBytes) {
                      G("帮助") + " :\n" + kEsc + "[36m" + At(1, 22) + kRule + kEsc + "[37m";
   EXPECT_EQ(r.con.Output(), want);
   EXPECT_EQ(r.Row(19), "帮助 :");
-  EXPECT_EQ(r.Attr(1, 19), qbs::AttrOf("\x1b[33m"));
-  EXPECT_EQ(r.Attr(1, 22), qbs::AttrOf("\x1b[36m"));
+  EXPECT_EQ(r.Attr(1, 19), qbtest::AttrOf("\x1b[33m"));
+  EXPECT_EQ(r.Attr(1, 22), qbtest::AttrOf("\x1b[36m"));
 }
 
 // The help line erases both rows; a long text wraps into row 21, "%" stays as it is.
@@ -165,7 +165,7 @@ TEST(HelpLine, CharacterCutByTheWrapStartsRow21Whole) {
 // No text: the help of the item under the GridCursor, looked up along the chain.
 TEST(HelpLine, ShowsHelpOfCurrentItem) {
   Rig r;
-  r.Load(qbs::Chain(30));
+  r.Load(qbtest::Chain(30));
   r.p.screen.cursor = {2, 3, 0};  // slot 17
   ShowHelpLine(r.p, nullptr);
   EXPECT_EQ(r.Row(20), "Help of item 17");
@@ -196,9 +196,9 @@ TEST(Legend, CommandFormPlaces) {
     EXPECT_EQ(r.Row(23), row23) << static_cast<int>(c.kind) << " " << int(c.lastItemIndex);
     EXPECT_EQ(r.Row(24), row24) << static_cast<int>(c.kind) << " " << int(c.lastItemIndex);
     EXPECT_EQ(r.Cells(23, 60, 3), live ? "F5:" : "   ");
-    EXPECT_EQ(r.Attr(1, 23), qbs::AttrOf("\x1b[33m"));
-    EXPECT_EQ(r.Attr(5, 23), qbs::AttrOf("\x1b[37m"));
-    EXPECT_EQ(r.Attr(14, 24), qbs::AttrOf("\x1b[33m"));
+    EXPECT_EQ(r.Attr(1, 23), qbtest::AttrOf("\x1b[33m"));
+    EXPECT_EQ(r.Attr(5, 23), qbtest::AttrOf("\x1b[37m"));
+    EXPECT_EQ(r.Attr(14, 24), qbtest::AttrOf("\x1b[33m"));
   }
 }
 
@@ -222,7 +222,7 @@ TEST(Legend, CommandFormExactBytes) {
 TEST(Legend, PickListForm) {
   for (int values : {13, 14}) {
     Rig r(ProgramKind::Livedsk);
-    qbs::Model m = qbs::Chain(1);
+    qbtest::Model m = qbtest::Chain(1);
     m.items[0].values.clear();
     for (int k = 0; k < values; ++k)
       m.items[0].values.push_back({static_cast<uint16_t>(k + 1), "V" + std::to_string(k), -1});
@@ -241,7 +241,7 @@ TEST(Legend, PickListForm) {
 // REDRAW_CLEAR_GRID erases rows 4-17 before anything else is drawn.
 TEST(Redraw, ClearGridComesFirst) {
   Rig r;
-  r.Load(qbs::Chain(3));
+  r.Load(qbtest::Chain(3));
   RedrawScreen(r.p, REDRAW_GRID);
   r.con.TakeOutput();
   RedrawScreen(r.p, REDRAW_CLEAR_GRID | REDRAW_HEADER);

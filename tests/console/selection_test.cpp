@@ -12,15 +12,15 @@
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
-using qbs::G;
-using qbs::Rig;
+using qbtest::G;
+using qbtest::Rig;
 
 namespace {
 
 // Writes a one-item model file of the printer and mode into the rig's directory.
 void AddModel(const Rig& r, const std::string& file, const std::string& printer,
               const std::string& mode) {
-  qbs::Model m = qbs::Chain(1);
+  qbtest::Model m = qbtest::Chain(1);
   m.printer = printer;
   m.mode = mode;
   r.dir.Write(file, m.Build());

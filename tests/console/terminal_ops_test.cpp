@@ -6,7 +6,8 @@
 #include "console/terminal.h"
 #include "tests/support/terminal_fixture.h"
 
-namespace qb::test {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 using TerminalOps = TerminalTest;
@@ -178,4 +179,4 @@ TEST_F(TerminalOps, ReadKeyAndPutChar) {
 }
 
 }  // namespace
-}  // namespace qb::test
+}  // namespace qbtest

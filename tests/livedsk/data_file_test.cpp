@@ -20,7 +20,7 @@
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
-using qbs::Rig;
+using qbtest::Rig;
 
 namespace {
 
@@ -41,7 +41,7 @@ std::vector<uint16_t> Typed(const std::string& text) {
 // LIVEDSK on a job-language model of three items, the data file as interface.
 struct LiveRig : Rig {
   LiveRig() : Rig(ProgramKind::Livedsk) {
-    qbs::Model m = qbs::Chain(3);
+    qbtest::Model m = qbtest::Chain(3);
     m.mode = "PJL";
     dir.Write("MODEL.STE", m.Build());
     std::strcpy(p.model.ModelFileName, "MODEL.STE");

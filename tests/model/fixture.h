@@ -46,7 +46,7 @@ struct FxModel {
 
   // Writes a little-endian u32 into an image.
   static void Put32(std::vector<uint8_t>& img, uint32_t at, uint32_t v) {
-    layout::Put32(img, at, v);
+    qbtest::Put32(img, at, v);
   }
   // The value as the builder stores it: a ListValue holds at least one byte.
   static ImageValue ValueOf(const FxItem& it, const FxValue& v) {

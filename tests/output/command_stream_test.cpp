@@ -6,13 +6,14 @@
 
 #include "tests/output/model_image.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
-using test::BuildImage;
-using test::ImageLayout;
-using test::ItemLayout;
-using test::kEndOfChain;
+using qbtest::BuildImage;
+using qbtest::ImageLayout;
+using qbtest::ItemLayout;
+using qbtest::kEndOfChain;
 
 // The stream as one string, and the number of pieces it came in.
 struct Stream {
@@ -120,8 +121,8 @@ TEST(JobLanguageForm, ListValueIsCountedByItsCommandSize) {
   ImageLayout s;
   s.groups = {"G"};
   // Counted as 1 + 3 + 243 + 1 = 248, so the line is full at 255 though only "A = X " is written.
-  s.items = {{"A", 0, true, {{"X", test::kNextStored, 243}}, 0},
-             {"B", 0, true, {{"Y", test::kNextStored, 2}}, 0}};
+  s.items = {{"A", 0, true, {{"X", qbtest::kNextStored, 243}}, 0},
+             {"B", 0, true, {{"Y", qbtest::kNextStored, 2}}, 0}};
   auto img = BuildImage(s, false);
   EXPECT_EQ(Build(img, "PJL", ProgramKind::Livedsk, 1).bytes,
             Intro() + "@QMX G A = X \n@QMX G B = Y \n");
@@ -132,7 +133,7 @@ TEST(JobLanguageForm, ListValueIsCountedByItsCommandSize) {
 TEST(JobLanguageForm, ListValueReachingExactly256StartsANewLine) {
   ImageLayout s;
   s.groups = {"G"};
-  s.items = {{"A", 0, false, {{"X"}}, 0}, {"B", 0, true, {{"Y", test::kNextStored, 238}}, 0}};
+  s.items = {{"A", 0, false, {{"X"}}, 0}, {"B", 0, true, {{"Y", qbtest::kNextStored, 238}}, 0}};
   auto img = BuildImage(s, false);
   EXPECT_EQ(Build(img, "PJL", ProgramKind::Livedsk, 1).bytes,
             Intro() + "@QMX G A = X \n@QMX G B = Y \n");
@@ -144,7 +145,7 @@ TEST(JobLanguageForm, OverLongItemGoesOutAloneOnItsOwnLine) {
   std::string keyword(31, 'k');
   std::string value(240, 'v');  // 31 + 3 + 240 + 1 = 275 > 255 even on a fresh line
   s.items = {{"A", 0, false, {{"1"}}, 0},
-             {keyword, 0, true, {{value, test::kNextStored, 241}}, 0},
+             {keyword, 0, true, {{value, qbtest::kNextStored, 241}}, 0},
              {"B", 0, false, {{"2"}}, 0}};
   auto img = BuildImage(s, false);
   Stream out = Build(img, "PJL", ProgramKind::Livedsk, 2);
@@ -211,4 +212,4 @@ TEST(CountLastItemIndex, CountsTheChainUpToTheSecondPage) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -7,10 +7,11 @@
 #include "app/shared_keys.h"
 #include "tests/output/output_fixture.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
-using test::Rig;
+using qbtest::Rig;
 using Resident = FakePorts::Resident;
 
 const std::string kFile = "\xCE\xC4\xBC\xFE";  // "文件"
@@ -115,4 +116,4 @@ TEST(NextInterface, HeaderShowsTheNewNameAndNothingElseIsDrawn) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -9,7 +9,8 @@
 #include "model/model_file.h"
 #include "tests/support/model_builder.h"
 
-namespace qb::test {
+namespace qbtest {
+using namespace qb;
 
 inline constexpr int kNextStored = qbtest::kLinkNextStored;  // the item stored after this one
 inline constexpr int kEndOfChain = qbtest::kLinkEnd;         // nextLink 0xFFFF
@@ -70,4 +71,4 @@ inline std::vector<uint8_t> BuildImage(const ImageLayout& s, bool counted) {
   return qbtest::BuildModelImage(m).image;
 }
 
-}  // namespace qb::test
+}  // namespace qbtest

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/send_settings.h"
 #include "console/dialogs.h"
 #include "console/program.h"
 #include "output/command_stream.h"
@@ -15,7 +14,8 @@
 #include "tests/support/mem_files.h"
 #include "tests/support/rules_of.h"
 
-namespace qb::test {
+namespace qbtest {
+using namespace qb;
 
 // A console that notes how many port targets were open when a key was read.
 class WatchingConsole : public FakeConsole {
@@ -74,4 +74,4 @@ inline ImageLayout TwoItemJobModel() {
   return s;
 }
 
-}  // namespace qb::test
+}  // namespace qbtest

@@ -28,8 +28,8 @@ namespace {
 using namespace qb;
 
 // A job-language model of 40 items over two groups (several "@QMX" lines).
-test::ImageLayout JobFixture() {
-  test::ImageLayout s;
+qbtest::ImageLayout JobFixture() {
+  qbtest::ImageLayout s;
   s.mode = "PJL";
   s.prologue = "@PJL ENTER\n";
   s.epilogue = "@PJL EOJ\n";
@@ -44,8 +44,8 @@ test::ImageLayout JobFixture() {
 }
 
 // An escape-code model whose commands hold NUL, ESC and bytes of every value.
-test::ImageLayout EscapeFixture() {
-  test::ImageLayout s;
+qbtest::ImageLayout EscapeFixture() {
+  qbtest::ImageLayout s;
   s.mode = "CODEX";
   s.prologue = std::string("\x1B@\x00", 3);
   s.epilogue = "\x1B\x0C";
@@ -67,8 +67,8 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 int WriteFixtures(const std::string& dir) {
-  bool ok = WriteFile(dir + "/JOB.STE", test::BuildImage(JobFixture(), false)) &&
-            WriteFile(dir + "/ESC.STE", test::BuildImage(EscapeFixture(), true));
+  bool ok = WriteFile(dir + "/JOB.STE", qbtest::BuildImage(JobFixture(), false)) &&
+            WriteFile(dir + "/ESC.STE", qbtest::BuildImage(EscapeFixture(), true));
   return ok ? 0 : 1;
 }
 

@@ -99,8 +99,6 @@ struct Built {
   }
 };
 
-namespace layout {
-
 // Writes a little-endian u16.
 inline void Put16(std::vector<uint8_t>& img, size_t at, uint32_t v) {
   img[at] = static_cast<uint8_t>(v);
@@ -213,22 +211,18 @@ inline void PutPattern(const ImagePattern& p, std::vector<uint8_t>& img, uint32_
            p.data.size(), p.data.size());
 }
 
-}  // namespace layout
-
 // The image of the model, items stored in order from 0x144, then the records.
 inline Built BuildModelImage(const ImageModel& m) {
   Built b;
-  layout::Place(m, b);
-  layout::PutHeader(m, b.image);
+  Place(m, b);
+  PutHeader(m, b.image);
   for (size_t i = 0; i < m.items.size(); ++i) {
     const ImageItem& it = m.items[i];
-    layout::PutItemHead(it, b.image, b.item[i]);
+    PutItemHead(it, b.image, b.item[i]);
     for (size_t k = 0; k < it.values.size(); ++k)
-      layout::PutValue(it, it.values[k], layout::LinkOf(b, i, it.values[k].link), b.image,
-                       b.value[i][k]);
+      PutValue(it, it.values[k], LinkOf(b, i, it.values[k].link), b.image, b.value[i][k]);
   }
-  for (size_t r = 0; r < m.patterns.size(); ++r)
-    layout::PutPattern(m.patterns[r], b.image, b.pattern[r]);
+  for (size_t r = 0; r < m.patterns.size(); ++r) PutPattern(m.patterns[r], b.image, b.pattern[r]);
   return b;
 }
 

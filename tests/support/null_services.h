@@ -4,7 +4,8 @@
 
 #include "platform/platform.h"
 
-namespace qb::test {
+namespace qbtest {
+using namespace qb;
 
 // File services that find and open nothing.
 struct NoFiles : FileServices {
@@ -38,4 +39,4 @@ struct NoPorts : PortServices {
   }
 };
 
-}  // namespace qb::test
+}  // namespace qbtest

@@ -17,7 +17,7 @@
 #include "tests/support/rules_of.h"
 #include "tests/support/temp_dir.h"
 
-namespace qbs {
+namespace qbtest {
 
 // A value of a test item; next: -2 the item stored next, -1 end of chain, else an item index.
 struct Val {
@@ -121,4 +121,4 @@ inline uint8_t AttrOf(const char* sgr) {
   return c.Screen().AttrAt(1, 1);
 }
 
-}  // namespace qbs
+}  // namespace qbtest

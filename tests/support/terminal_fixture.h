@@ -4,31 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "console/program.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/console_fixture.h"
 #include "tests/support/null_services.h"
 #include "tests/support/rules_of.h"
 
-namespace qb::test {
+namespace qbtest {
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public ConsoleTest {
  protected:
-  TerminalTest()
-      : platform{con, files, ports}, p(platform, qbtest::RulesOf(qb::ProgramKind::Livedsk)) {}
+  TerminalTest() : platform{con, files, ports}, p(platform, RulesOf(qb::ProgramKind::Livedsk)) {}
 
-  // Writes raw bytes to the console stream.
-  void Feed(const std::string& bytes) {
-    con.WriteStdout(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  }
-  const TextScreen& Screen() const { return con.Screen(); }
-
-  FakeConsole con;
   NoFiles files;
   NoPorts ports;
-  Platform platform;
-  Program p;
+  qb::Platform platform;
+  qb::Program p;
 };
 
-}  // namespace qb::test
+}  // namespace qbtest

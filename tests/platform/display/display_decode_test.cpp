@@ -2,16 +2,19 @@
 // Chinese, frames and separators stay box lines, and overwritten halves of a
 // character leave no garbage.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "console/terminal.h"
-#include "model/gb2312.h"
 #include "platform/textmode/cell_glyph.h"
-#include "tests/support/terminal_fixture.h"
+#include "platform/textmode/gb2312_table.h"
+#include "tests/support/console_fixture.h"
 
-namespace qb::test {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // UTF-8 of one code point.
@@ -46,11 +49,38 @@ std::string Trim(std::string s) {
   return s;
 }
 
-// GB2312 bytes of a UTF-8 text of the test.
+// GB2312 bytes of a UTF-8 text of the test (through this system's iconv).
 std::string Gb2312(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToGb2312(utf8, out)) << utf8;
+  iconv_t cd = iconv_open("GB2312", "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string in = utf8, out(utf8.size() * 2 + 1, '\0');
+  char* src = in.data();
+  char* dst = out.data();
+  size_t inLeft = in.size(), outLeft = out.size();
+  EXPECT_NE(iconv(cd, &src, &inLeft, &dst, &outLeft), static_cast<size_t>(-1)) << utf8;
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
   return out;
+}
+
+// Rewrites n cells from (column, row), right to left, each with its own
+// character and its colours swapped, as the highlight does through the BIOS.
+void RewriteWithSwappedColours(qb::FakeConsole& con, int column, int row, int n) {
+  for (int i = n - 1; i >= 0; --i) {
+    con.SetCursorPosition(static_cast<uint16_t>(((row - 1) << 8) | (column - 1 + i)));
+    uint16_t cell = con.ReadCellAtCursor();
+    uint8_t attr = static_cast<uint8_t>(cell >> 8);
+    con.WriteCellAtCursor(static_cast<uint8_t>(cell & 0xFF),
+                          static_cast<uint8_t>((attr << 4) | (attr >> 4)));
+  }
+}
+
+// Moves the cursor the way the terminal layer does: ESC [ row ; column H, two digits each.
+void MoveCursor(qb::FakeConsole& con, uint16_t column, uint16_t row) {
+  char sequence[16];
+  std::snprintf(sequence, sizeof sequence, "\x1b[%02u;%02uH", static_cast<unsigned>(row) % 100,
+                static_cast<unsigned>(column) % 100);
+  con.WriteStdout(reinterpret_cast<const uint8_t*>(sequence), std::strlen(sequence));
 }
 
 std::string Blanks(int n) {
@@ -93,7 +123,7 @@ std::vector<Message> Messages() {
   };
 }
 
-using DisplayDecode = TerminalTest;
+using DisplayDecode = ConsoleTest;
 
 TEST_F(DisplayDecode, EveryMessageShowsAsChineseOnTheHelpLine) {
   for (const Message& m : Messages()) {
@@ -245,7 +275,7 @@ TEST_F(DisplayDecode, OverwrittenHalvesShowBlank) {
   EXPECT_EQ(Shown(Screen(), 2, 1, 6), " 模式 ");
   // The BIOS rewriting a cell with its own character (the highlight) keeps it.
   Feed("\x1b[3;3H" + Gb2312("接口名称"));
-  ToggleHighlight(con, 4, 3);
+  RewriteWithSwappedColours(con, 4, 3, 15);
   EXPECT_EQ(Shown(Screen(), 3, 3, 8), "接口名称");
   EXPECT_EQ(Screen().AttrAt(4, 3), 0x70);
   // The BIOS writing another character over half of one.
@@ -276,4 +306,4 @@ TEST_F(DisplayDecode, GlyphTables) {
 }
 
 }  // namespace
-}  // namespace qb::test
+}  // namespace qbtest

@@ -22,7 +22,8 @@
 #include "tests/platform/display/terminal_model.h"
 #include "tests/support/pty_terminal.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // One random change to the screen, through the console stream as the programs write it.
@@ -352,4 +353,4 @@ TEST(DisplayBytes, RowsInTheCurrentLookComeFirst) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -13,7 +13,8 @@
 #include "tests/support/made_locales.h"
 #include "tests/support/pty_terminal.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // The bytes without their colour and attribute sequences (ESC [ ... m, ESC ( B).
@@ -146,4 +147,4 @@ TEST_F(DisplayTest, TheLineDrawingSetIsOffAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -13,7 +13,8 @@
 #include <memory>
 #include <string>
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // The string for the parameters.
@@ -258,4 +259,4 @@ TEST(TermParam, StringsThatCannotBeFormattedAreAbsent) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

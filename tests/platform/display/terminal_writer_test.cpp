@@ -9,7 +9,8 @@
 
 #include <string>
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // The capabilities of a terminal type, without a terminal.
@@ -135,4 +136,4 @@ TEST(TerminalWriter, OnlySgrSequencesAreJoined) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

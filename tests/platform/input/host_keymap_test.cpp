@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // A character input.
@@ -84,4 +85,4 @@ TEST(KeyMap, NonAsciiInputHasAHighCharacterByte) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

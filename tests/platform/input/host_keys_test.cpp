@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 TEST(NcursesKeys, KeyCodesGiveBiosKeyWords) {
@@ -38,4 +39,4 @@ TEST(NcursesKeys, KeyCodesGiveBiosKeyWords) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -10,7 +10,8 @@
 #include "platform/host/input/host_keymap.h"
 #include "tests/support/made_locales.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // The key words of bytes fed in one piece, then flushed (as after the Esc timeout).
@@ -227,4 +228,4 @@ TEST(KeyDecoder, LocaleCharactersAreOneKeyAndBadBytesStandAlone) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -9,7 +9,8 @@
 #include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // Milliseconds a call takes.
@@ -46,4 +47,4 @@ TEST(CupsOffline, AServerThatIsNotThereOrSaysNothingIsBusyWithinTheLimits) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

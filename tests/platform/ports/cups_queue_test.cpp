@@ -17,7 +17,8 @@
 #include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // The folder of the scheduler's test files; every test needs it.
@@ -253,4 +254,4 @@ TEST_F(CupsQueue, TheListingNamesEachState) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

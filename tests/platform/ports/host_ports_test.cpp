@@ -22,7 +22,8 @@
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 using qbtest::PtyPeer;
@@ -488,4 +489,4 @@ TEST_F(InTempDir, DataFilePathsOutsideTheDirectoryOrOnDevicesAreRefused) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -11,7 +11,8 @@
 #include "platform/host/ports/port_sink.h"
 #include "platform/host/ports/port_table.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 
 // Limits short enough for tests: half a second to connect, 0.4 s of stall.
 inline constexpr PortLimits kQuick{500, 400};
@@ -44,4 +45,4 @@ class FdAs {
   int saved_;
 };
 
-}  // namespace qb
+}  // namespace qbtest

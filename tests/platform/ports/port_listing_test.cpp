@@ -17,7 +17,8 @@
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 TEST(PortListing, FilesAndSerialLinesAreProbedWithoutBeingTouched) {
@@ -196,4 +197,4 @@ TEST(PortListing, ADeviceThisUserMayNotOpenNamesTheGroupThatMay) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -17,7 +17,8 @@
 #include "tests/support/peers.h"
 #include "tests/support/temp_dir.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // A small file's text, empty when it cannot be read.
@@ -186,4 +187,4 @@ TEST(PortTableTerminals, TheVirtualConsolesAreTheConsole) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

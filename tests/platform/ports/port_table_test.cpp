@@ -7,7 +7,8 @@
 
 #include "tests/support/temp_dir.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 TEST(PortTable, ReadsEveryKindOfTargetWithCommentsAndBlankLines) {
@@ -187,4 +188,4 @@ TEST(PortTable, ExplicitTableThatCannotBeReadIsAnError) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -53,8 +53,8 @@ void ShowKey(ConsoleServices& con, uint16_t word) {
 
 int main() {
   HostConsole con;
-  test::NoFiles files;
-  test::NoPorts ports;
+  qbtest::NoFiles files;
+  qbtest::NoPorts ports;
   Platform platform{con, files, ports};
   Program p(platform, qbtest::RulesOf(qb::ProgramKind::Livedsk));
   if (!AnsiDriverPresent(p)) {

@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // In a child: stdin and stdout on a pty (or stdin on /dev/null), TERM as
@@ -106,4 +107,4 @@ TEST(ShellText, ATextWrittenWithoutTheFullScreenEndsWithALineEnd) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

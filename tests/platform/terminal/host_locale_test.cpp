@@ -16,7 +16,8 @@
 #include "tests/support/made_locales.h"
 #include "tests/support/pty_terminal.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // Sets the locale variables for one case (an empty value unsets it).
@@ -116,4 +117,4 @@ TEST(Locale, AGbkLocaleGetsTheGb2312BytesAsTheyAreAndLinesOneColumnWide) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -7,9 +7,8 @@
 #include <clocale>
 #include <string>
 
-#include "model/gb2312.h"
-
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // Everything written to a pipe by the action.
@@ -30,8 +29,10 @@ std::string Captured(Action action) {
 TEST(PlainOutput, MessageInTheCLocaleIsWrittenAsUtf8) {
   std::setlocale(LC_ALL, "C");
   EXPECT_EQ(ChineseCapableEncoding(), "UTF-8");
-  std::string gb;
-  ASSERT_TRUE(Utf8ToGb2312("在系统中没有ANSI.SYS文件。", gb));
+  // "在系统中没有ANSI.SYS文件。" in GB2312.
+  const std::string gb =
+      "\xD4\xDA\xCF\xB5\xCD\xB3\xD6\xD0\xC3\xBB\xD3\xD0"
+      "ANSI.SYS\xCE\xC4\xBC\xFE\xA1\xA3";
   std::string out = Captured([&](int fd) {
     PlainOutput plain(fd);
     // In two pieces that split a character.
@@ -54,4 +55,4 @@ TEST(PlainOutput, StrayBytesBecomeQuestionMarks) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

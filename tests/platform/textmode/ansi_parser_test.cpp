@@ -4,12 +4,13 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/terminal_fixture.h"
+#include "tests/support/console_fixture.h"
 
-namespace qb::test {
+namespace qbtest {
+using namespace qb;
 namespace {
 
-using AnsiScript = TerminalTest;
+using AnsiScript = ConsoleTest;
 
 // Text of 1-based row from 1-based column, length bytes.
 std::string Text(const TextScreen& s, int column, int row, int length) {
@@ -182,4 +183,4 @@ TEST_F(AnsiScript, BiosCallsWorkOnTheSameScreen) {
 }
 
 }  // namespace
-}  // namespace qb::test
+}  // namespace qbtest

@@ -1,5 +1,4 @@
-// The built-in GB2312 table against this system's iconv, and the UTF-8
-// conversions built on it.
+// The built-in GB2312 table against this system's iconv.
 #include "platform/textmode/gb2312_table.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +6,8 @@
 
 #include <string>
 
-#include "model/gb2312.h"
-
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // What iconv makes of one GB2312 pair as UTF-32LE (0 when it refuses it).
@@ -52,29 +50,5 @@ TEST(Gb2312Table, OutsideTheSetIsZero) {
   EXPECT_EQ(UnicodeToGb2312(U'\U0001F600'), 0u);
 }
 
-TEST(Gb2312Text, Utf8ConvertsBothWaysAndNamesTheFirstBadCharacter) {
-  std::string gb;
-  ASSERT_TRUE(Utf8ToGb2312("A中文，", gb));
-  EXPECT_EQ(gb, "A\xD6\xD0\xCE\xC4\xA3\xAC");
-  EXPECT_EQ(Gb2312ToUtf8(gb), "A中文，");
-  struct Bad {
-    const char* utf8;
-    size_t offset;
-  } bad[] = {
-      {"ab\xE2\x82\xAC", 2},    // the euro sign has no GB2312 form
-      {"\xE4\xB8", 0},          // cut short
-      {"x\xC0\xAF", 1},         // overlong
-      {"xy\xED\xA0\x80", 2},    // a surrogate
-      {"\xE4\xB8\xAD\xFF", 3},  // not UTF-8 at all
-  };
-  for (const Bad& b : bad) {
-    size_t offset = 99;
-    EXPECT_FALSE(Utf8ToGb2312(b.utf8, gb, &offset)) << b.utf8;
-    EXPECT_EQ(offset, b.offset) << b.utf8;
-  }
-  // Stray and unassigned bytes become question marks without stopping.
-  EXPECT_EQ(Gb2312ToUtf8("\x80z\xAA\xA1 \xD6"), "?z?? ?");
-}
-
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -12,7 +12,8 @@
 #include "platform/textmode/cell_pairing.h"
 #include "platform/textmode/text_screen.h"
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 // Box bytes, GB2312 leads and trails, and trails that are no lead.
@@ -87,4 +88,4 @@ TEST(StretchShowing, MixedStretchPastTheCutKeepsItsBytesInOrder) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

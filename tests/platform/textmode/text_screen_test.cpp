@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace qb {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 TEST(DirtySpans, WritesWidenTheRowsSpanAndClearDirtyEmptiesIt) {
@@ -39,4 +40,4 @@ TEST(DirtySpans, ClearAndScrollMakeEveryRowDirty) {
 }
 
 }  // namespace
-}  // namespace qb
+}  // namespace qbtest

@@ -14,22 +14,22 @@
 #include "console/terminal.h"
 #include "model/catalogue.h"
 #include "model/gb2312.h"
-#include "tests/console/nav_fixture.h"
+#include "tests/app/nav_fixture.h"
 #include "tests/support/mem_files.h"
 #include "tests/support/null_services.h"
 #include "tests/support/rules_of.h"
 
 using namespace qb;
-using qb::test::ItemSpec;
+using qbtest::ItemSpec;
 
 namespace {
 
 // A settings screen of one program on the fake console, entered as the
 // program enters it, with a check run before each key is read.
 struct OverlayRig {
-  qb::test::ObservedConsole con;
+  qbtest::ObservedConsole con;
   qbtest::MemFiles files;
-  qb::test::NoPorts ports;
+  qbtest::NoPorts ports;
   Platform platform{con, files, ports};
   Program p;
 
@@ -37,11 +37,11 @@ struct OverlayRig {
 
   // Enters the settings screen on a model of `count` items in the mode.
   void Enter(int count, const std::string& mode) {
-    std::vector<ItemSpec> items = qb::test::Chain(count);
+    std::vector<ItemSpec> items = qbtest::ChainSpecs(count);
     items[0].name = Gb("纸张尺寸");  // Chinese across the box's left edge
     items[3].flags = kEmphasised;    // a red name
     items[count - 1].name = Gb("卡纸恢复");
-    files.files["KEYS.STE"] = qb::test::BuildModel(items, mode);
+    files.files["KEYS.STE"] = qbtest::BuildModel(items, mode);
     std::strcpy(p.model.ModelFileName, "KEYS.STE");
     ASSERT_EQ(EnterSettingsScreen(p), CatalogueOk);
   }

@@ -14,9 +14,10 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "model/model_file.h"
-#include "tests/console/nav_fixture.h"
+#include "tests/app/nav_fixture.h"
 
-namespace qb::test {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 using namespace qb::key;
@@ -25,7 +26,7 @@ constexpr int kLeftInterior = 20;  // first interior column of a frame over the 
 
 // The item the list edits, first in the chain, with n values "V1.1" ... "V1.n".
 std::vector<ItemSpec> ListModel(int n, uint16_t current) {
-  std::vector<ItemSpec> items = Chain(3);
+  std::vector<ItemSpec> items = ChainSpecs(3);
   items[0] = PlainItem(1, n);
   items[0].current = current;
   return items;
@@ -170,13 +171,13 @@ std::vector<ItemSpec> WithListKind(std::vector<ItemSpec> items, size_t at) {
 }
 
 const TraceCase kTraces[] = {
-    {"left_short_chain", Chain(3), {Enter, Down, Esc}},
-    {"left_list_kind", WithListKind(Chain(20), 0), {Enter, Down, Down, Esc}},
-    {"left_same_value", Chain(20), {Down, Enter, Down, Up, Enter}},
-    {"right_column", Chain(20), {Up, Enter, Down, Esc}},
-    {"right_last_row", Chain(28), {Up, Enter, Esc}},
-    {"page1_right_column", Chain(50), {PgDn, Left, Enter, Down, Esc}},
-    {"page1_short", Chain(30), {PgDn, Down, Enter, Esc}},
+    {"left_short_chain", ChainSpecs(3), {Enter, Down, Esc}},
+    {"left_list_kind", WithListKind(ChainSpecs(20), 0), {Enter, Down, Down, Esc}},
+    {"left_same_value", ChainSpecs(20), {Down, Enter, Down, Up, Enter}},
+    {"right_column", ChainSpecs(20), {Up, Enter, Down, Esc}},
+    {"right_last_row", ChainSpecs(28), {Up, Enter, Esc}},
+    {"page1_right_column", ChainSpecs(50), {PgDn, Left, Enter, Down, Esc}},
+    {"page1_short", ChainSpecs(30), {PgDn, Down, Enter, Esc}},
     {"thirteen_values_turned", ListModel(13, 0), {Enter, PgUp, Esc}},
 };
 
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Closes, PickTraces, ::testing::ValuesIn(kTraces),
 
 // In gap mode the close brings back the gap legend, not the command legend.
 TEST_F(PickTest, GapModeCloseRestoresGapLegend) {
-  Load(BuildModel(Chain(5), "Gap setting"));
+  Load(BuildModel(ChainSpecs(5), "Gap setting"));
   ASSERT_EQ(p.main.GapMode, 1);
   con.TakeOutput();
   RedrawScreen(p, REDRAW_LEGEND);
@@ -215,7 +216,7 @@ TEST_F(PickTest, GapModeCloseRestoresGapLegend) {
 // A commit of another value changes only that value's field on the screen and marks
 // the settings as changed; Esc after moving changes nothing.
 TEST_F(PickTest, CommitShowsNewValueOnly) {
-  Load(Chain(20));
+  Load(ChainSpecs(20));
   Run({Down, Down});
   TextScreen before = con.Screen();
   Run({Enter, Down, Esc});
@@ -261,7 +262,7 @@ bool WritesLeftColumn(const std::string& out) {
 
 // Value 2 of the 17th stored item ends the chain there; value 1 goes on.
 std::vector<ItemSpec> Branching(int stored, uint16_t current) {
-  std::vector<ItemSpec> items = Chain(stored);
+  std::vector<ItemSpec> items = ChainSpecs(stored);
   items[16].values[1].next = kLinkEnd;
   items[16].current = current;
   return items;
@@ -325,7 +326,7 @@ TEST_F(PickTest, CommitLengthensChain) {
 
 // A commit on page 1 that ends the chain early recomputes page 1's extent; page 0 stays.
 TEST_F(PickTest, CommitShortensSecondPage) {
-  std::vector<ItemSpec> items = Chain(50);
+  std::vector<ItemSpec> items = ChainSpecs(50);
   items[30].values[1].next = kLinkEnd;  // Item31 is the 3rd item of page 1
   Load(items);
   Run({PgDn, Down, Down, Enter, Down, Enter});
@@ -342,4 +343,4 @@ TEST_F(PickTest, CommitShortensSecondPage) {
 }
 
 }  // namespace
-}  // namespace qb::test
+}  // namespace qbtest

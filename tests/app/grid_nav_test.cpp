@@ -9,9 +9,10 @@
 
 #include "console/terminal.h"
 #include "model/model_file.h"
-#include "tests/console/nav_fixture.h"
+#include "tests/app/nav_fixture.h"
 
-namespace qb::test {
+namespace qbtest {
+using namespace qb;
 namespace {
 
 using namespace qb::key;
@@ -82,7 +83,7 @@ class GridMoves : public NavTest, public ::testing::WithParamInterface<MoveCase>
 // the expected item, and the help line shows that item's help.
 TEST_P(GridMoves, EndsOnItemWithOneHighlight) {
   const MoveCase& c = GetParam();
-  Load(Chain(c.items));
+  Load(ChainSpecs(c.items));
   for (size_t i = 0; i < c.keys.size(); ++i) {
     Run({c.keys[i]});
     const GridCursor& g = p.screen.cursor;
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Chains, GridMoves, ::testing::ValuesIn(kMoves),
 
 // An arrow key rewrites no grid text: it only moves the highlight (and the help line).
 TEST_F(GridMoves, ArrowWritesNoGridText) {
-  Load(Chain(20));
+  Load(ChainSpecs(20));
   con.TakeOutput();
   Run({Down, Right, Up, Left});
   std::string out = con.TakeOutput();
@@ -121,7 +122,7 @@ TEST_F(GridMoves, ArrowWritesNoGridText) {
 
 // A page switch redraws every slot of the new page and nothing of page 0 remains.
 TEST_F(GridMoves, SwitchPageRewritesEverySlot) {
-  Load(Chain(60));
+  Load(ChainSpecs(60));
   con.TakeOutput();
   Run({PgDn});
   std::string out = con.TakeOutput();
@@ -142,4 +143,4 @@ TEST_F(GridMoves, SwitchPageRewritesEverySlot) {
 }
 
 }  // namespace
-}  // namespace qb::test
+}  // namespace qbtest

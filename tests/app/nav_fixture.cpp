@@ -1,6 +1,6 @@
 // Model images built in code and the scripted settings-screen key loop of the
 // navigation and PickList tests.
-#include "tests/console/nav_fixture.h"
+#include "tests/app/nav_fixture.h"
 
 #include <cstring>
 
@@ -15,7 +15,8 @@
 #include "tests/support/model_builder.h"
 #include "tests/support/rules_of.h"
 
-namespace qb::test {
+namespace qbtest {
+using namespace qb;
 
 namespace {
 
@@ -53,7 +54,7 @@ ItemSpec PlainItem(int n, int count) {
   return item;
 }
 
-std::vector<ItemSpec> Chain(int n) {
+std::vector<ItemSpec> ChainSpecs(int n) {
   std::vector<ItemSpec> items;
   for (int i = 1; i <= n; ++i) items.push_back(PlainItem(i));
   return items;
@@ -131,4 +132,4 @@ uint16_t NavTest::CurrentIndexOfItem(int chainIndex) {
   return CurrentIndexOf(p.image(), ItemAt(p.image(), static_cast<uint32_t>(chainIndex)));
 }
 
-}  // namespace qb::test
+}  // namespace qbtest

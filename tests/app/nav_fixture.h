@@ -16,7 +16,8 @@
 #include "tests/support/model_builder.h"
 #include "tests/support/null_services.h"
 
-namespace qb::test {
+namespace qbtest {
+using namespace qb;
 
 // Where a value's nextLink points: the item stored right after this one, or
 // 0xFFFF (the chain ends here).
@@ -39,7 +40,7 @@ struct ItemSpec {
 // An item "Item<n>" (1-based n) with `count` values "V<n>.<k>" linking to the next stored item.
 ItemSpec PlainItem(int n, int count = 2);
 // n plain items linked one after the other (the last one ends the chain).
-std::vector<ItemSpec> Chain(int n);
+std::vector<ItemSpec> ChainSpecs(int n);
 // The model-file image of the items, stored in order from 0x144.
 std::vector<uint8_t> BuildModel(const std::vector<ItemSpec>& items,
                                 const std::string& mode = "CODEX");
@@ -89,4 +90,4 @@ class NavTest : public ::testing::Test {
 // Screen column where the highlight of a GridCursor column starts.
 int HighlightColumn(int cursorColumn);
 
-}  // namespace qb::test
+}  // namespace qbtest
