@@ -39,16 +39,22 @@ void WriteWhole(int fd, const std::string& text) {
   }
 }
 
-// A CUPS queue's state as its scheduler tells it now, added to why a send to
-// it failed (the send itself only knows that the queue took no job).
-std::string WithQueueState(const SendTarget& t, const std::string& problem) {
-  if (problem.empty() || t.kind != PortTargetKind::Cups) return problem;
-  auto entry = t.table.lpt.find(t.out.LptIndex + 1);
-  if (entry == t.table.lpt.end()) return problem;
+// The port's state as a probe finds it now, added to why a send to it failed
+// (the send itself only knows that the target did not open or take the
+// stream): "cannot find the host H", "not a serial device", a CUPS queue's
+// state. Nothing is added when the port reads as ready again.
+std::string WithPortState(const SendTarget& t, const std::string& problem) {
+  if (problem.empty()) return problem;
+  bool serial = t.out.InterfaceKind == InterfaceCom;
+  const std::map<int, PortTarget>& ports = serial ? t.table.com : t.table.lpt;
+  auto entry = ports.find((serial ? t.out.ComIndex : t.out.LptIndex) + 1);
+  if (entry == ports.end()) return problem;
   PortTable one;
-  one.lpt[1] = entry->second;
+  (serial ? one.com : one.lpt)[1] = entry->second;
   std::vector<PortLine> lines = ProbePorts(one);
-  return lines.empty() ? problem : problem + " (the queue now: " + lines[0].state + ")";
+  if (lines.empty() || lines[0].state == "ready") return problem;
+  const char* what = t.kind == PortTargetKind::Cups ? "the queue now" : "now";
+  return problem + " (" + what + ": " + lines[0].state + ")";
 }
 
 // Starts the child that sends to t; the running entry, or fd -1 when no child could start.
@@ -59,7 +65,7 @@ Running StartSend(size_t index, SendTarget& t, std::vector<uint8_t>& image, Prog
   pid_t pid = fork();
   if (pid == 0) {  // leaves by _exit, so what the parent has buffered is never written twice
     close(fds[0]);
-    std::string problem = WithQueueState(t, Deliver(t, image, kind));
+    std::string problem = WithPortState(t, Deliver(t, image, kind));
     WriteWhole(fds[1], problem.empty() ? "S" : "F" + problem);
     _exit(0);
   }

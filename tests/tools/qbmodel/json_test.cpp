@@ -86,7 +86,8 @@ TEST(Json, ApplyGivesTheChangesThePortsAndTheOutcome) {
             "({'port': '" + good + "', 'sent': True, 'bytes': " + std::to_string(bytes) +
                 "}, 1, 1, " + std::to_string(bytes) + ")");
   EXPECT_EQ(Field(dir, failed.out, "d['ports'][1]['sent'], d['ports'][1]['error']"),
-            "(False, 'cannot open " + bad + " for appending')");
+            "(False, 'cannot open " + bad +
+                " for appending (now: cannot create: No such file or directory)')");
   EXPECT_EQ(Field(dir, failed.out, "d['error']"),
             "1 of 2 ports did not receive the stream; the model file keeps its old values");
 

@@ -108,8 +108,8 @@ TEST(Send, PortNamesGoThroughThePortTable) {
   EXPECT_EQ(std::string(captured.begin(), captured.end()), r.out);
 }
 
-// A port of the table that does not open is named with its target and
-// what its kind tells of the reason.
+// A port of the table that does not open is named with its target, what its
+// kind tells of the reason, and the state a probe of it finds now.
 TEST(Send, APortThatDoesNotOpenIsNamedWithItsTarget) {
   qbtest::TempDir dir;
   std::filesystem::create_directories(dir / "config/quillarbridge");
@@ -121,7 +121,8 @@ TEST(Send, APortThatDoesNotOpenIsNamedWithItsTarget) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "LPT1: failed: /dev/nonexistent-lp does not open, or reports itself busy, offline or "
-            "out of paper\nCOM1: failed: /dev/nonexistent-tty does not open\n");
+            "out of paper (now: no device)\nCOM1: failed: /dev/nonexistent-tty does not open "
+            "(now: no device)\n");
 }
 
 TEST(Send, ATargetThatTakesNothingFailsTheSend) {
