@@ -14,6 +14,7 @@
 #include "platform/host/terminal/host_plain.h"
 #include "platform/textmode/ansi_parser.h"
 #include "tests/support/made_locales.h"
+#include "tests/support/pipe_capture.h"
 #include "tests/support/pty_terminal.h"
 
 namespace qbtest {
@@ -73,19 +74,10 @@ TEST(Locale, TheCLocaleBecomesUtf8AndOtherCodesetsAreRefused) {
 
 // Everything a PlainOutput writes to a pipe.
 std::string PlainText(const std::string& gb) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  {
-    PlainOutput plain(fds[1]);
+  return qbtest::CapturedFromPipe([&](int fd) {
+    PlainOutput plain(fd);
     plain.Write(reinterpret_cast<const uint8_t*>(gb.data()), gb.size());
-  }
-  close(fds[1]);
-  std::string out;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
-  close(fds[0]);
-  return out;
+  });
 }
 
 TEST(Locale, AGbkLocaleGetsTheGb2312BytesAsTheyAreAndLinesOneColumnWide) {

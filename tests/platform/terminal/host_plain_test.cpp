@@ -2,29 +2,15 @@
 #include "platform/host/terminal/host_plain.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <string>
 
+#include "tests/support/pipe_capture.h"
+
 namespace qbtest {
 using namespace qb;
 namespace {
-
-// Everything written to a pipe by the action.
-template <typename Action>
-std::string Captured(Action action) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  action(fds[1]);
-  close(fds[1]);
-  std::string out;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
-  close(fds[0]);
-  return out;
-}
 
 TEST(PlainOutput, MessageInTheCLocaleIsWrittenAsUtf8) {
   std::setlocale(LC_ALL, "C");
@@ -33,7 +19,7 @@ TEST(PlainOutput, MessageInTheCLocaleIsWrittenAsUtf8) {
   const std::string gb =
       "\xD4\xDA\xCF\xB5\xCD\xB3\xD6\xD0\xC3\xBB\xD3\xD0"
       "ANSI.SYS\xCE\xC4\xBC\xFE\xA1\xA3";
-  std::string out = Captured([&](int fd) {
+  std::string out = qbtest::CapturedFromPipe([&](int fd) {
     PlainOutput plain(fd);
     // In two pieces that split a character.
     plain.Write(reinterpret_cast<const uint8_t*>(gb.data()), 3);
@@ -45,7 +31,7 @@ TEST(PlainOutput, MessageInTheCLocaleIsWrittenAsUtf8) {
 
 TEST(PlainOutput, StrayBytesBecomeQuestionMarks) {
   std::setlocale(LC_ALL, "C");
-  std::string out = Captured([](int fd) {
+  std::string out = qbtest::CapturedFromPipe([](int fd) {
     PlainOutput plain(fd);
     const uint8_t bytes[] = {'a', 0x80, 0xB0, 'b', 0xD6, 0xD0, '\n'};
     plain.Write(bytes, sizeof bytes);
