@@ -108,6 +108,24 @@ TEST(Send, PortNamesGoThroughThePortTable) {
   EXPECT_EQ(std::string(captured.begin(), captured.end()), r.out);
 }
 
+// A port that takes part of the stream and then fails reads as ready to a
+// probe: the failure is told without a state, never as "(now: ready)". No
+// file may grow here, so the capture file takes nothing; the output goes
+// through a pipe.
+TEST(Send, AFailureOnAPortThatProbesReadyAddsNoState) {
+  qbtest::TempDir dir;
+  std::string cap = "file:" + (dir / "cap.prn");
+  std::string cmd =
+      "sh -c " +
+      qbtest::ShellQuoted("ulimit -f 0; trap '' XFSZ; " + std::string(QBMODEL_BIN) + " send " +
+                          std::string(QB_EXAMPLES_DIR) + "/QB2480C.STA --port " + cap + " 2>&1") +
+      " | cat >" + (dir / "out");
+  std::system(cmd.c_str());
+  qbtest::Image out = qbtest::ReadAll(dir / "out");
+  EXPECT_EQ(std::string(out.begin(), out.end()),
+            cap + ": failed: the stream did not arrive whole at " + cap + "\n");
+}
+
 // A port of the table that does not open is named with its target, what its
 // kind tells of the reason, and the state a probe of it finds now.
 TEST(Send, APortThatDoesNotOpenIsNamedWithItsTarget) {
