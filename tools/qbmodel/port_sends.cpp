@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/files/atomic_replace.h"
 #include "platform/host/ports/port_listing.h"
 
 namespace qb::tool {
@@ -27,17 +28,6 @@ struct Running {
   pid_t pid;
   std::string report;
 };
-
-// Writes the whole text to fd, as far as it goes.
-void WriteWhole(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
 
 // The port's state as a probe finds it now, added to why a send to it failed
 // (the send itself only knows that the target did not open or take the
@@ -66,7 +56,10 @@ Running StartSend(size_t index, SendTarget& t, std::vector<uint8_t>& image, Prog
   if (pid == 0) {  // leaves by _exit, so what the parent has buffered is never written twice
     close(fds[0]);
     std::string problem = WithPortState(t, Deliver(t, image, kind));
-    WriteWhole(fds[1], problem.empty() ? "S" : "F" + problem);
+    std::string report = problem.empty() ? "S" : "F" + problem;
+    // A report cut short reads as a failed send in the parent.
+    (void)WriteWhole(SystemReplaceCalls(), fds[1], reinterpret_cast<const uint8_t*>(report.data()),
+                     report.size());
     _exit(0);
   }
   close(fds[1]);
