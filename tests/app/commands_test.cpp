@@ -44,8 +44,8 @@ std::string Enter(Rig& r, const std::vector<uint8_t>& image,
 }
 
 // Enters the settings screen on the model, written as Enter does.
-std::string Enter(Rig& r, const qbtest::Model& m, ProgramKind kind = ProgramKind::Bootdesk) {
-  return Enter(r, m.Build(), kind);
+std::string Enter(Rig& r, const qbtest::ImageModel& m, ProgramKind kind = ProgramKind::Bootdesk) {
+  return Enter(r, qbtest::ImageOf(m), kind);
 }
 
 // Runs keys on the settings screen until they run out or the screen is left.
@@ -93,7 +93,7 @@ TEST(SendCommand, AnswersAndWhatReachesThePrinter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind) * 1000 + c.answer);
     Rig r(c.kind);
-    qbtest::Model m = qbtest::Chain(4);
+    qbtest::ImageModel m = qbtest::Chain(4);
     m.mode = "PJL";
     std::string name = Enter(r, m, c.kind);
     std::string before = ReadAll(r, name);
@@ -156,7 +156,7 @@ TEST(SendCommand, FailedSendKeepsEverything) {
 // model's name is left alone.
 TEST(SendCommand, FailedSaveIsToldAndLeavesTheFile) {
   Rig r;
-  qbtest::Model m = qbtest::Chain(3);
+  qbtest::ImageModel m = qbtest::Chain(3);
   m.mode = "PJL";
   std::string name = Enter(r, m);
   // The model file is replaced by a folder: no file can be renamed over it.
@@ -181,7 +181,7 @@ TEST(SendCommand, FailedSaveIsToldAndLeavesTheFile) {
 TEST(ResetCommand, AnswersAndSettingsChanged) {
   for (uint16_t answer : {Ch('Y'), Ch('n'), key::Esc}) {
     Rig r;
-    qbtest::Model m = qbtest::Chain(5);
+    qbtest::ImageModel m = qbtest::Chain(5);
     m.items[2].current = 1;  // "Off": the chain ends after item 2
     Enter(r, m);
     r.p.main.SettingsChanged = 1;

@@ -20,7 +20,7 @@
 #include "tests/support/rules_of.h"
 
 using namespace qb;
-using qbtest::ItemSpec;
+using qbtest::ImageItem;
 
 namespace {
 
@@ -37,7 +37,7 @@ struct OverlayRig {
 
   // Enters the settings screen on a model of `count` items in the mode.
   void Enter(int count, const std::string& mode) {
-    std::vector<ItemSpec> items = qbtest::ChainSpecs(count);
+    std::vector<ImageItem> items = qbtest::ChainSpecs(count);
     items[0].name = Gb("纸张尺寸");  // Chinese across the box's left edge
     items[3].flags = kEmphasised;    // a red name
     items[count - 1].name = Gb("卡纸恢复");

@@ -26,10 +26,10 @@ uint16_t Ch(char c) {
 // Writes a model file of the printer and mode with three chained items.
 void AddModel(const Rig& r, const std::string& file, const std::string& printer,
               const std::string& mode) {
-  qbtest::Model m = qbtest::Chain(3);
+  qbtest::ImageModel m = qbtest::Chain(3);
   m.printer = printer;
   m.mode = mode;
-  r.dir.Write(file, m.Build());
+  r.dir.Write(file, qbtest::ImageOf(m));
 }
 
 // A SelectionFile naming file, NUL-padded to 16 bytes.
@@ -348,9 +348,9 @@ TEST(MainProgram, ModelThatCannotLoadLeadsToThePrinterList) {
     SCOPED_TRACE(c.what);
     Rig r;
     BootFolder(r);
-    qbtest::Model bad = qbtest::Chain(3);
+    qbtest::ImageModel bad = qbtest::Chain(3);
     bad.printer = "PZ";
-    std::vector<uint8_t> image = bad.Build();
+    std::vector<uint8_t> image = qbtest::ImageOf(bad);
     image.resize(image.size() - 8);  // the last item's values are cut off
     r.dir.Write("BAD.STA", image);
     if (c.remembered) r.dir.Write("BOOTDESK.DEF", Selection(c.remembered));
@@ -393,9 +393,9 @@ TEST(MainProgram, ModelThatCannotLoadShowsMessage2OnAClearScreen) {
     SCOPED_TRACE(c.what);
     Rig r;
     BootFolder(r);
-    qbtest::Model bad = qbtest::Chain(3);
+    qbtest::ImageModel bad = qbtest::Chain(3);
     bad.printer = "PZ";
-    std::vector<uint8_t> image = bad.Build();
+    std::vector<uint8_t> image = qbtest::ImageOf(bad);
     image.resize(image.size() - 8);  // the last item's values are cut off
     r.dir.Write("BAD.STA", image);
     if (c.remembered) r.dir.Write("BOOTDESK.DEF", Selection("BAD.STA"));

@@ -1,5 +1,5 @@
-// Model images built in code and the scripted settings-screen key loop of the
-// navigation and PickList tests.
+// The models of the navigation and PickList tests and the scripted
+// settings-screen key loop they run.
 #include "tests/app/nav_fixture.h"
 
 #include <cstring>
@@ -22,50 +22,43 @@ namespace {
 
 // A value's command bytes: a ListValue's three-byte area holds a counted ESC
 // and a letter, a ValueEntry a counted capital.
-std::vector<uint8_t> CommandOf(const ItemSpec& item, size_t k) {
+std::vector<uint8_t> CommandOf(const ImageItem& item, size_t k) {
   if (item.flags & kListKind) return {2, 0x1B, static_cast<uint8_t>('a' + k % 26)};
   return {1, static_cast<uint8_t>('A' + k % 26)};
 }
 
-// The item as the shared builder takes it.
-qbtest::ImageItem ImageItemOf(const ItemSpec& item) {
-  qbtest::ImageItem out{.id = item.id,
-                        .name = item.name,
-                        .flags = item.flags,
-                        .keyword = "KW",
-                        .help = "Help of " + item.name,
-                        .current = item.current};
-  for (size_t k = 0; k < item.values.size(); ++k)
-    out.values.push_back({.id = static_cast<uint16_t>(k + 1),
-                          .name = item.values[k].name,
-                          .link = item.values[k].next,
-                          .command = CommandOf(item, k)});
-  return out;
+// Fills in what the navigation tests leave out of an item.
+void Complete(ImageItem& item) {
+  item.keyword = "KW";
+  item.help = "Help of " + item.name;
+  for (size_t k = 0; k < item.values.size(); ++k) {
+    item.values[k].id = static_cast<uint16_t>(k + 1);
+    item.values[k].command = CommandOf(item, k);
+  }
 }
 
 }  // namespace
 
-ItemSpec PlainItem(int n, int count) {
-  ItemSpec item;
-  item.id = static_cast<uint16_t>(100 + n);
-  item.name = "Item" + std::to_string(n);
+ImageItem PlainItem(int n, int count) {
+  ImageItem item{.id = static_cast<uint16_t>(100 + n), .name = "Item" + std::to_string(n)};
   for (int k = 0; k < count; ++k)
-    item.values.push_back({"V" + std::to_string(n) + "." + std::to_string(k + 1)});
+    item.values.push_back({.name = "V" + std::to_string(n) + "." + std::to_string(k + 1)});
   return item;
 }
 
-std::vector<ItemSpec> ChainSpecs(int n) {
-  std::vector<ItemSpec> items;
+std::vector<ImageItem> ChainSpecs(int n) {
+  std::vector<ImageItem> items;
   for (int i = 1; i <= n; ++i) items.push_back(PlainItem(i));
   return items;
 }
 
-std::vector<uint8_t> BuildModel(const std::vector<ItemSpec>& items, const std::string& mode) {
+std::vector<uint8_t> BuildModel(std::vector<ImageItem> items, const std::string& mode) {
   qbtest::ImageModel m;
   m.printer = "TestPrinter";
   m.mode = mode;
-  for (const ItemSpec& item : items) m.items.push_back(ImageItemOf(item));
-  return qbtest::BuildModelImage(m).image;
+  for (ImageItem& item : items) Complete(item);
+  m.items = std::move(items);
+  return qbtest::ImageOf(m);
 }
 
 int HighlightColumn(int cursorColumn) {

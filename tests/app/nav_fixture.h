@@ -1,4 +1,5 @@
-// Test fixture for grid navigation and the PickList: model images built in code,
+// Test fixture for grid navigation and the PickList: models described with the
+// shared builder,
 // a program on the scripted console, a key loop like the settings screen's, and
 // helpers that read the highlight and the text back from the fake screen.
 #pragma once
@@ -19,31 +20,17 @@
 namespace qbtest {
 using namespace qb;
 
-// Where a value's nextLink points: the item stored right after this one, or
-// 0xFFFF (the chain ends here).
-using qbtest::kLinkEnd;
-using qbtest::kLinkNextStored;
-
-struct ValueSpec {
-  std::string name;
-  int next = kLinkNextStored;  // a stored item index, or one of the two above
-};
-
-struct ItemSpec {
-  uint16_t id = 0;
-  std::string name;
-  uint8_t flags = 0;
-  std::vector<ValueSpec> values;
-  uint16_t current = 0;
-};
-
-// An item "Item<n>" (1-based n) with `count` values "V<n>.<k>" linking to the next stored item.
-ItemSpec PlainItem(int n, int count = 2);
+// An item "Item<n>" (1-based n, id 100 + n) with `count` values "V<n>.<k>"
+// linking to the next stored item.
+ImageItem PlainItem(int n, int count = 2);
 // n plain items linked one after the other (the last one ends the chain).
-std::vector<ItemSpec> ChainSpecs(int n);
-// The model-file image of the items, stored in order from 0x144.
-std::vector<uint8_t> BuildModel(const std::vector<ItemSpec>& items,
-                                const std::string& mode = "CODEX");
+std::vector<ImageItem> ChainSpecs(int n);
+// The model-file image of the items of printer TestPrinter, stored in order
+// from 0x144. What the navigation tests leave out is filled in: each item's
+// keyword KW and help "Help of <name>", each value's id (its place, from 1)
+// and command (a ValueEntry's counted capital, a ListValue's counted ESC and
+// letter).
+std::vector<uint8_t> BuildModel(std::vector<ImageItem> items, const std::string& mode = "CODEX");
 
 // A console that runs a check before each key is handed out.
 class ObservedConsole : public FakeConsole {
@@ -66,7 +53,7 @@ class NavTest : public ::testing::Test {
 
   // Loads the image and draws the settings screen with the cursor on the first item.
   void Load(std::vector<uint8_t> image);
-  void Load(const std::vector<ItemSpec>& items) { Load(BuildModel(items)); }
+  void Load(const std::vector<ImageItem>& items) { Load(BuildModel(items)); }
   // Runs keys through the settings screen's bindings of arrows, PgUp/PgDn and Enter;
   // the PickList reads its own keys from the same script.
   void Run(std::initializer_list<uint16_t> keys);

@@ -25,8 +25,8 @@ using namespace qb::key;
 constexpr int kLeftInterior = 20;  // first interior column of a frame over the left grid column
 
 // The item the list edits, first in the chain, with n values "V1.1" ... "V1.n".
-std::vector<ItemSpec> ListModel(int n, uint16_t current) {
-  std::vector<ItemSpec> items = ChainSpecs(3);
+std::vector<ImageItem> ListModel(int n, uint16_t current) {
+  std::vector<ImageItem> items = ChainSpecs(3);
   items[0] = PlainItem(1, n);
   items[0].current = current;
   return items;
@@ -155,7 +155,7 @@ TEST_F(PickTest, FrameAndLegendWhileOpen) {
 
 struct TraceCase {
   const char* name;
-  std::vector<ItemSpec> items;
+  std::vector<ImageItem> items;
   std::vector<uint16_t> keys;  // moves on the grid, Enter, the list's keys
 };
 
@@ -164,9 +164,9 @@ void PrintTo(const TraceCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-std::vector<ItemSpec> WithListKind(std::vector<ItemSpec> items, size_t at) {
+std::vector<ImageItem> WithListKind(std::vector<ImageItem> items, size_t at) {
   items[at].flags = kListKind;
-  items[at].values = {{"A"}, {"B"}, {"C"}};
+  items[at].values = {{.name = "A"}, {.name = "B"}, {.name = "C"}};
   return items;
 }
 
@@ -261,9 +261,9 @@ bool WritesLeftColumn(const std::string& out) {
 }
 
 // Value 2 of the 17th stored item ends the chain there; value 1 goes on.
-std::vector<ItemSpec> Branching(int stored, uint16_t current) {
-  std::vector<ItemSpec> items = ChainSpecs(stored);
-  items[16].values[1].next = kLinkEnd;
+std::vector<ImageItem> Branching(int stored, uint16_t current) {
+  std::vector<ImageItem> items = ChainSpecs(stored);
+  items[16].values[1].link = kLinkEnd;
   items[16].current = current;
   return items;
 }
@@ -326,8 +326,8 @@ TEST_F(PickTest, CommitLengthensChain) {
 
 // A commit on page 1 that ends the chain early recomputes page 1's extent; page 0 stays.
 TEST_F(PickTest, CommitShortensSecondPage) {
-  std::vector<ItemSpec> items = ChainSpecs(50);
-  items[30].values[1].next = kLinkEnd;  // Item31 is the 3rd item of page 1
+  std::vector<ImageItem> items = ChainSpecs(50);
+  items[30].values[1].link = kLinkEnd;  // Item31 is the 3rd item of page 1
   Load(items);
   Run({PgDn, Down, Down, Enter, Down, Enter});
   EXPECT_EQ(p.screen.cursor.page, 1);

@@ -35,9 +35,9 @@ TEST(SendSettings, DeliversTheWholeStreamToEachKind) {
 
 TEST(SendSettings, EmptyEscapeStreamIsASuccessfulSend) {
   Rig r;
-  qbtest::ImageLayout s;
+  qbtest::ImageModel s = qbtest::OutputModel();
   s.mode = "CODEX";
-  s.items = {{"K", 0, false, {{""}}, 0}};
+  s.items = {{.keyword = "K", .values = {qbtest::Cmd("")}}};
   r.Load(s);
   EXPECT_EQ(SendSettings(r.p), SendOutcome::Sent);
   EXPECT_EQ(r.ports.BytesOf(0), "");

@@ -136,7 +136,7 @@ TEST(ItemGrid, ShrunkChainFallsBackToPageZero) {
 // An emphasised name is red and its padding and value are white; exact slot bytes.
 TEST(ItemGrid, EmphasisedNameExactBytes) {
   Rig r;
-  qbtest::Model m = qbtest::Chain(1);
+  qbtest::ImageModel m = qbtest::Chain(1);
   m.items[0].flags = kEmphasised;
   r.Load(m);
   DrawItemGrid(r.p);
@@ -151,11 +151,10 @@ TEST(ItemGrid, EmphasisedNameExactBytes) {
 // A shorter name or value replacing a longer one at the same index leaves nothing behind.
 TEST(ItemGrid, ShorterTextsLeaveNoLeftovers) {
   Rig r;
-  qbtest::Model m;
-  m.items = {{1, "Switch", {{1, "ALongValueName1"}, {2, "x", 2}}},
-             {2, "AVeryLongName15", {{1, "Wide value here"}}},
-             {3, "B", {{1, "On"}}}};
-  r.Load(m);
+  r.Load(
+      qbtest::ScreenModel({qbtest::ScreenItem(1, "Switch", {{1, "ALongValueName1"}, {2, "x", 2}}),
+                           qbtest::ScreenItem(2, "AVeryLongName15", {{1, "Wide value here"}}),
+                           qbtest::ScreenItem(3, "B", {{1, "On"}})}));
   DrawItemGrid(r.p);
   EXPECT_EQ(r.Row(5), GridRow("AVeryLongName15", "Wide value here"));
   ImageView v = r.p.image();
@@ -170,7 +169,7 @@ TEST(ItemGrid, ShorterTextsLeaveNoLeftovers) {
 // leaves the right column's name alone.
 TEST(ItemGrid, LongListValueStaysInItsSlot) {
   Rig r;
-  qbtest::Model m = qbtest::Chain(15);
+  qbtest::ImageModel m = qbtest::Chain(15);
   m.items[0].flags = kListKind;
   m.items[0].values = {{1, "v"}, {2, "ListValueName15"}};
   r.Load(m);
@@ -187,9 +186,8 @@ TEST(ItemGrid, LongListValueStaysInItsSlot) {
 // GB2312 names and values take two cells a character and are padded after them.
 TEST(ItemGrid, GbNamesInTheirCells) {
   Rig r;
-  qbtest::Model m;
-  m.items = {{1, qbtest::G("纸张大小"), {{1, qbtest::G("一二三四五六七")}}}};
-  r.Load(m);
+  r.Load(qbtest::ScreenModel(
+      {qbtest::ScreenItem(1, qbtest::G("纸张大小"), {{1, qbtest::G("一二三四五六七")}})}));
   DrawItemGrid(r.p);
   EXPECT_EQ(r.Cells(4, 3, 16), qbtest::G("纸张大小") + std::string(7, ' ') + ":");
   EXPECT_EQ(r.Cells(4, 19, 18), " " + qbtest::G("一二三四五六七") + "   ");

@@ -222,7 +222,7 @@ TEST(Legend, CommandFormExactBytes) {
 TEST(Legend, PickListForm) {
   for (int values : {13, 14}) {
     Rig r(ProgramKind::Livedsk);
-    qbtest::Model m = qbtest::Chain(1);
+    qbtest::ImageModel m = qbtest::Chain(1);
     m.items[0].values.clear();
     for (int k = 0; k < values; ++k)
       m.items[0].values.push_back({static_cast<uint16_t>(k + 1), "V" + std::to_string(k), -1});

@@ -20,10 +20,10 @@ namespace {
 // Writes a one-item model file of the printer and mode into the rig's directory.
 void AddModel(const Rig& r, const std::string& file, const std::string& printer,
               const std::string& mode) {
-  qbtest::Model m = qbtest::Chain(1);
+  qbtest::ImageModel m = qbtest::Chain(1);
   m.printer = printer;
   m.mode = mode;
-  r.dir.Write(file, m.Build());
+  r.dir.Write(file, qbtest::ImageOf(m));
 }
 
 // Attribute of a highlighted cell on the fresh selection screen.

@@ -19,10 +19,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string dir = argv[1];
-  bool ok = WriteSeed(dir, "seed-gap.bin", qbtest::RichModel("Gap setting").Build().image) &&
-            WriteSeed(dir, "seed-codexk.bin", qbtest::RichModel("CODEX-K").Build().image) &&
-            WriteSeed(dir, "seed-text.bin", qbtest::RichModel("PJL").Build().image) &&
-            WriteSeed(dir, "seed-one.bin", qbtest::ChainModel(1).Build().image) &&
-            WriteSeed(dir, "seed-chain.bin", qbtest::ChainModel(6).Build().image);
+  bool ok = WriteSeed(dir, "seed-gap.bin", qbtest::ImageOf(qbtest::RichModel("Gap setting"))) &&
+            WriteSeed(dir, "seed-codexk.bin", qbtest::ImageOf(qbtest::RichModel("CODEX-K"))) &&
+            WriteSeed(dir, "seed-text.bin", qbtest::ImageOf(qbtest::RichModel("PJL"))) &&
+            WriteSeed(dir, "seed-one.bin", qbtest::ImageOf(qbtest::ChainModel(1))) &&
+            WriteSeed(dir, "seed-chain.bin", qbtest::ImageOf(qbtest::ChainModel(6)));
   return ok ? 0 : 1;
 }

@@ -74,7 +74,7 @@ void RunOn(const ProgramRules& rules, const char* ext, const std::vector<uint8_t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::vector<uint8_t> image = qbtest::ChainModel(3).Build().image;
+  static const std::vector<uint8_t> image = qbtest::ImageOf(qbtest::ChainModel(3));
   if (size > 4096) return 0;
   RunOn(kBootdeskRules, "STA", image, data, size);
   RunOn(kLivedskRules, "STE", image, data, size);

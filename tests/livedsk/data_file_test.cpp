@@ -41,9 +41,9 @@ std::vector<uint16_t> Typed(const std::string& text) {
 // LIVEDSK on a job-language model of three items, the data file as interface.
 struct LiveRig : Rig {
   LiveRig() : Rig(ProgramKind::Livedsk) {
-    qbtest::Model m = qbtest::Chain(3);
+    qbtest::ImageModel m = qbtest::Chain(3);
     m.mode = "PJL";
-    dir.Write("MODEL.STE", m.Build());
+    dir.Write("MODEL.STE", qbtest::ImageOf(m));
     std::strcpy(p.model.ModelFileName, "MODEL.STE");
     p.main.NavLevel = 2;
     EXPECT_EQ(EnterSettingsScreen(p), CatalogueOk);

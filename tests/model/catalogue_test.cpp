@@ -32,9 +32,9 @@ const char* SelectionFor(ProgramKind kind) {
 
 // A valid model image whose header names the printer and mode.
 std::vector<uint8_t> ModelBytes(const std::string& printer, const std::string& mode = "CODEX") {
-  FxModel m = RichModel(mode);
+  ImageModel m = RichModel(mode);
   m.printer = printer;
-  return m.Build().image;
+  return BuildModelImage(m).image;
 }
 
 void SetName(char (&field)[16], const std::string& text) {
@@ -243,7 +243,7 @@ TEST_F(CatalogueTest, WriteSelectionFileRoundTrip) {
 }
 
 TEST_F(CatalogueTest, SaveKeepsSizeAndChangesOnlyCurrentIndex) {
-  Built b = RichModel("CODEX").Build();
+  Built b = BuildModelImage(RichModel("CODEX"));
   dir.Write("m.sta", b.image);
   chmod((dir / "m.sta").c_str(), 0640);
   SetName(model.ModelFileName, "M.STA");

@@ -31,9 +31,9 @@ std::string AsString(std::span<const uint8_t> bytes) {
 }
 
 TEST(ItemChain, SingleItemWhenFirstValueEndsTheChain) {
-  FxModel m = ChainModel(3);
+  ImageModel m = ChainModel(3);
   m.items[0].current = 1;  // "Off": nextLink 0xFFFF
-  Built b = m.Build();
+  Built b = BuildModelImage(m);
   ImageView v = b.View();
   EXPECT_EQ(FirstItem(v), kFirstItemOff);
   EXPECT_EQ(ItemAt(v, 0), b.item[0]);
@@ -44,11 +44,11 @@ TEST(ItemChain, SingleItemWhenFirstValueEndsTheChain) {
 
 TEST(ItemChain, ValueChangeReroutesAndDroppedItemsKeepTheirIndex) {
   // A: "ToB" -> B, "ToC" -> C; B -> C; C ends the chain.
-  FxModel m = ChainModel(3);
+  ImageModel m = ChainModel(3);
   m.items[0].values = {{1, "ToB", 1, Counted("b")}, {2, "ToC", 2, Counted("c")}};
   m.items[1].current = 1;
-  m.items[1].values[1].next = 2;
-  Built b = m.Build();
+  m.items[1].values[1].link = 2;
+  Built b = BuildModelImage(m);
   ImageView v = b.View();
   EXPECT_EQ(ChainOf(v), (std::vector<Pos>{b.item[0], b.item[1], b.item[2]}));
 
@@ -62,7 +62,7 @@ TEST(ItemChain, ValueChangeReroutesAndDroppedItemsKeepTheirIndex) {
 }
 
 TEST(ItemChain, ResetToDefaultsCoversItemsOffTheChain) {
-  FxModel m = ChainModel(4);
+  ImageModel m = ChainModel(4);
   // Current values: item 0 ends the chain, so items 1..3 are off it.
   m.items[0].current = 1;
   m.items[0].def = 0;
@@ -71,7 +71,7 @@ TEST(ItemChain, ResetToDefaultsCoversItemsOffTheChain) {
   m.items[2].def = 1;  // default ends the chain after item 2
   m.items[3].current = 1;
   m.items[3].def = 1;
-  Built b = m.Build();
+  Built b = BuildModelImage(m);
   ImageView v = b.View();
   ASSERT_EQ(ChainOf(v).size(), 1u);
   std::vector<uint8_t> before = b.image;
@@ -91,7 +91,7 @@ TEST(ItemChain, ResetToDefaultsCoversItemsOffTheChain) {
 }
 
 TEST(ItemChain, ListKindValuesOfDifferingSizes) {
-  Built b = RichModel().Build();
+  Built b = BuildModelImage(RichModel());
   ImageView v = b.View();
   Pos list = b.item[1];
   ASSERT_TRUE(IsListKind(v, list));
@@ -125,11 +125,11 @@ TEST(CommandForms, ModeDecidesTheForm) {
 TEST(CommandForms, SameBytesReadAsTextOrCounted) {
   // Field bytes "\x03ABC\0": text "\x03ABC" in a job-language file, "ABC" in an
   // escape-code one; the same for a ValueEntry and for a ListValue.
-  FxModel m = ChainModel(2);
+  ImageModel m = ChainModel(2);
   m.items[0].values[0].command = {3, 'A', 'B', 'C', 0};
   m.items[1].flags = kListKind;
   m.items[1].values[0].command = {3, 'A', 'B', 'C', 0};
-  Built b = m.Build();
+  Built b = BuildModelImage(m);
   ImageView v = b.View();
   for (int i = 0; i < 2; ++i) {
     Pos item = b.item[i];
@@ -144,9 +144,9 @@ TEST(CommandForms, SameBytesReadAsTextOrCounted) {
 }
 
 TEST(PatternScan, PassesOverOtherItemsAndBrokenTags) {
-  FxModel m = RichModel();
+  ImageModel m = RichModel();
   m.patterns = {{"Gap", "FIRST"}, {"Mode", "MODE"}, {"Gap", "SECOND"}};
-  Built b = m.Build();
+  Built b = BuildModelImage(m);
   // Spoil the first "Gap" record's tag with a following character, then in case.
   b.image[b.pattern[0] + 9] = 'X';
   ImageView v = b.View();
@@ -162,31 +162,31 @@ TEST(PatternScan, PassesOverOtherItemsAndBrokenTags) {
 }
 
 TEST(PatternScan, DataAndTagsAtTheEndOfTheImage) {
-  FxModel m = RichModel();
+  ImageModel m = RichModel();
   m.patterns = {{"Gap", "AAAA"}, {"Gap", "LAST"}};
-  Built b = m.Build();
+  Built b = BuildModelImage(m);
   Pos first = b.pattern[0];
   bool inside = false;
 
   // Only the low 16 bits of dataOffset and dataLength count.
-  FxModel::Put32(b.image, first + 32, 0x10000 + 40);
-  FxModel::Put32(b.image, first + 36, 0x70000 + 4);
+  Put32(b.image, first + 32, 0x10000 + 40);
+  Put32(b.image, first + 36, 0x70000 + 4);
   EXPECT_EQ(AsString(PatternBytesOf(b.View(), first, &inside)), "AAAA");
   EXPECT_TRUE(inside);
 
   // Data reaching past the image: no bytes, and the first record is still the item's.
-  FxModel::Put32(b.image, first + 36, 0xFFFF);
+  Put32(b.image, first + 36, 0xFFFF);
   EXPECT_TRUE(PatternBytesOf(b.View(), first, &inside).empty());
   EXPECT_FALSE(inside);
   EXPECT_EQ(FindPatternRecord(b.View(), b.item[2]), first);
 
   // A zero-length pattern is a record with no bytes.
-  FxModel::Put32(b.image, first + 36, 0);
+  Put32(b.image, first + 36, 0);
   EXPECT_TRUE(PatternBytesOf(b.View(), first, &inside).empty());
   EXPECT_TRUE(inside);
 
   // A tag whose 40-byte record would pass the end of the image is no record.
-  Built t = RichModel().Build();
+  Built t = BuildModelImage(RichModel());
   std::vector<uint8_t> cut(t.image.begin(), t.image.begin() + t.pattern[1] + 39);
   ImageView cv(cut.data(), cut.size());
   EXPECT_EQ(FindPatternRecord(cv, t.item[2]), kNone);
@@ -195,7 +195,7 @@ TEST(PatternScan, DataAndTagsAtTheEndOfTheImage) {
 }
 
 TEST(Accessors, NoItemReadsNothingAndWritesNothing) {
-  Built b = RichModel().Build();
+  Built b = BuildModelImage(RichModel());
   ImageView v = b.View();
   std::vector<uint8_t> before = b.image;
   EXPECT_EQ(ValueCountOf(v, kNone), 0);

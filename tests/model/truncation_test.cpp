@@ -57,10 +57,10 @@ void CheckCuts(const std::string& label, const std::vector<uint8_t>& image, Prog
 }
 
 TEST(Truncation, FixturesCutAnywhereAreRefused) {
-  CheckCuts("rich escape-code fixture", RichModel("Gap setting").Build().image,
+  CheckCuts("rich escape-code fixture", BuildModelImage(RichModel("Gap setting")).image,
             ProgramKind::Bootdesk);
-  CheckCuts("rich text fixture", RichModel("PJL").Build().image, ProgramKind::Livedsk);
-  CheckCuts("one-item fixture", ChainModel(1).Build().image, ProgramKind::Livedsk);
+  CheckCuts("rich text fixture", BuildModelImage(RichModel("PJL")).image, ProgramKind::Livedsk);
+  CheckCuts("one-item fixture", BuildModelImage(ChainModel(1)).image, ProgramKind::Livedsk);
 }
 
 TEST(Truncation, SampleModelsCutAnywhereAreRefused) {

@@ -35,15 +35,15 @@ TEST(Validate, WellFormedImagesPass) {
                {"CODEX-K", ProgramKind::Livedsk},
                {"PJL mode", ProgramKind::Livedsk}};
   for (const Case& c : cases) {
-    Built b = RichModel(c.mode).Build();
+    Built b = BuildModelImage(RichModel(c.mode));
     std::vector<ModelProblem> problems;
     EXPECT_TRUE(ValidateModelImage(b.View(), c.kind, &problems)) << c.mode << Describe(problems);
   }
   // A loop among items that the first item can never reach does not matter.
-  FxModel m = ChainModel(3);
-  m.items[0].values[0].next = -1;
-  m.items[2].values[0].next = 1;
-  Built b = m.Build();
+  ImageModel m = ChainModel(3);
+  m.items[0].values[0].link = -1;
+  m.items[2].values[0].link = 1;
+  Built b = BuildModelImage(m);
   EXPECT_TRUE(ValidateModelImage(b.View(), ProgramKind::Livedsk));
 }
 
@@ -244,8 +244,8 @@ const std::vector<Hostile>& HostileCases() {
 
 TEST(Validate, EachBrokenRuleIsReportedAtItsOffset) {
   for (const Hostile& c : HostileCases()) {
-    FxModel m = RichModel(c.mode);
-    Built b = m.Build();
+    ImageModel m = RichModel(c.mode);
+    Built b = BuildModelImage(m);
     b.image.resize(b.itemsEnd);  // no pattern records: the items end the file
     uint32_t expected = c.spoil(b);
     std::vector<ModelProblem> problems;
@@ -267,9 +267,9 @@ TEST(Validate, EachBrokenRuleIsReportedAtItsOffset) {
 TEST(Validate, LoopThroughAValueThatIsNotCurrent) {
   // The current values give a chain that ends, but the other value of the
   // last item links back: choosing it would make the chain loop.
-  FxModel m = ChainModel(3);
-  m.items[2].values[1].next = 1;
-  Built b = m.Build();
+  ImageModel m = ChainModel(3);
+  m.items[2].values[1].link = 1;
+  Built b = BuildModelImage(m);
   std::vector<ModelProblem> problems;
   EXPECT_FALSE(ValidateModelImage(b.View(), ProgramKind::Livedsk, &problems));
   ASSERT_EQ(problems.size(), 1u) << Describe(problems);
@@ -277,8 +277,8 @@ TEST(Validate, LoopThroughAValueThatIsNotCurrent) {
 }
 
 TEST(Validate, ImageOf64KiBIsRefused) {
-  FxModel m = ChainModel(1);
-  Built b = m.Build();
+  ImageModel m = ChainModel(1);
+  Built b = BuildModelImage(m);
   b.image.resize(0x10000);
   EXPECT_FALSE(ValidateModelImage(b.View(), ProgramKind::Livedsk));
   b.image.resize(0xFFFF);

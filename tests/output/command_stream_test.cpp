@@ -11,9 +11,9 @@ using namespace qb;
 namespace {
 
 using qbtest::BuildImage;
-using qbtest::ImageLayout;
-using qbtest::ItemLayout;
-using qbtest::kEndOfChain;
+using qbtest::Cmd;
+using qbtest::ImageModel;
+using qbtest::OutputModel;
 
 // The stream as one string, and the number of pieces it came in.
 struct Stream {
@@ -38,17 +38,20 @@ std::string Intro() {
 }
 
 TEST(EscapeCodeForm, ConcatenatesCountedBytesOnly) {
-  ImageLayout s;
+  ImageModel s = OutputModel();
   s.mode = "CODEX";
-  s.prologue = std::string("\x1B@\x00", 3);
-  s.epilogue =
+  s.prologue = Bytes(std::string("\x1B@\x00", 3));
+  s.epilogue = Bytes(
       "\x1B"
-      "E";
+      "E");
   s.items = {
-      {"K1", 0, false, {{"\x1B(s1Q"}, {"unused"}}, 0},
-      {"K2", 0, true, {{"x"}, {std::string(40, 'L') + std::string("\x00\x1B", 2)}}, 1},
-      {"K3", 0, false, {{""}}, 0},
-      {"K4", 0, false, {{std::string("\x00", 1)}}, 0},
+      {.keyword = "K1", .values = {Cmd("\x1B(s1Q"), Cmd("unused")}},
+      {.flags = kListKind,
+       .keyword = "K2",
+       .current = 1,
+       .values = {Cmd("x"), Cmd(std::string(40, 'L') + std::string("\x00\x1B", 2))}},
+      {.keyword = "K3", .values = {Cmd("")}},
+      {.keyword = "K4", .values = {Cmd(std::string("\x00", 1))}},
   };
   auto img = BuildImage(s, true);
   Stream out = Build(img, "CODEX", ProgramKind::Livedsk, 3);
@@ -60,9 +63,10 @@ TEST(EscapeCodeForm, ConcatenatesCountedBytesOnly) {
 }
 
 TEST(EscapeCodeForm, AllEmptyGivesNoBytes) {
-  ImageLayout s;
+  ImageModel s = OutputModel();
   s.mode = "CODEX2";
-  s.items = {{"K1", 0, false, {{""}}, 0}, {"K2", 0, true, {{""}}, 0}};
+  s.items = {{.keyword = "K1", .values = {Cmd("")}},
+             {.flags = kListKind, .keyword = "K2", .values = {Cmd("")}}};
   auto img = BuildImage(s, true);
   Stream out = Build(img, "CODEX2", ProgramKind::Bootdesk, 1);
   EXPECT_EQ(out.bytes, "");
@@ -70,30 +74,31 @@ TEST(EscapeCodeForm, AllEmptyGivesNoBytes) {
 }
 
 TEST(JobLanguageForm, MatchesTheTwoItemExample) {
-  ImageLayout s;
-  s.prologue = "P";
-  s.epilogue = "E";
+  ImageModel s = OutputModel();
+  s.prologue = Bytes("P");
+  s.epilogue = Bytes("E");
   s.groups = {"G"};
-  s.items = {{"K1", 0, false, {{"V1"}}, 0}, {"K2", 0, false, {{"V2"}}, 0}};
+  s.items = {{.keyword = "K1", .values = {Cmd("V1")}}, {.keyword = "K2", .values = {Cmd("V2")}}};
   auto img = BuildImage(s, false);
   Stream out = Build(img, "PJL", ProgramKind::Livedsk, 1);
   EXPECT_EQ(out.bytes, Intro() + "P@QMX G K1 = V1 K2 = V2 \nE");
 }
 
 TEST(JobLanguageForm, EmptyFrameStillHasIntroducerAndALine) {
-  ImageLayout s;
+  ImageModel s = OutputModel();
   s.groups = {"PAPER"};
-  s.items = {{"SIZE", 0, false, {{"A4"}, {"LETTER"}}, 1}};
+  s.items = {{.keyword = "SIZE", .current = 1, .values = {Cmd("A4"), Cmd("LETTER")}}};
   auto img = BuildImage(s, false);
   Stream out = Build(img, "PJL", ProgramKind::Bootdesk, 0);
   EXPECT_EQ(out.bytes, Intro() + "@QMX PAPER SIZE = LETTER \n");
 }
 
 TEST(JobLanguageForm, GroupChangeContinuesTheLine) {
-  ImageLayout s;
+  ImageModel s = OutputModel();
   s.groups = {"A", "BB"};
-  s.items = {
-      {"K1", 0, false, {{"1"}}, 0}, {"K2", 1, false, {{"2"}}, 0}, {"K3", 0, false, {{"3"}}, 0}};
+  s.items = {{.keyword = "K1", .values = {Cmd("1")}},
+             {.group = 1, .keyword = "K2", .values = {Cmd("2")}},
+             {.keyword = "K3", .values = {Cmd("3")}}};
   auto img = BuildImage(s, false);
   EXPECT_EQ(Build(img, "PJL", ProgramKind::Livedsk, 2).bytes,
             Intro() + "@QMX A K1 = 1 K2 = 2 K3 = 3 \n");
@@ -102,12 +107,12 @@ TEST(JobLanguageForm, GroupChangeContinuesTheLine) {
 // Head "@QMX G " is 7 bytes; items of keyword "K" and a 15-byte value take 20.
 // Twelve of them make 247; a piece of 8 brings the line to exactly 255.
 TEST(JobLanguageForm, ExactlyFullLineIsKeptAndNextItemOpensALineOfItsOwnGroup) {
-  ImageLayout s;
+  ImageModel s = OutputModel();
   s.groups = {"G", "HH"};
   std::string v15(15, 'v');
-  for (int i = 0; i < 12; ++i) s.items.push_back({"K", 0, false, {{v15}}, 0});
-  s.items.push_back({"KEY", 0, false, {{"V"}}, 0});  // 3 + 3 + 1 + 1 = 8
-  s.items.push_back({"X", 1, false, {{"Y"}}, 0});
+  for (int i = 0; i < 12; ++i) s.items.push_back({.keyword = "K", .values = {Cmd(v15)}});
+  s.items.push_back({.keyword = "KEY", .values = {Cmd("V")}});  // 3 + 3 + 1 + 1 = 8
+  s.items.push_back({.group = 1, .keyword = "X", .values = {Cmd("Y")}});
   auto img = BuildImage(s, false);
   std::string line1 = "@QMX G ";
   for (int i = 0; i < 12; ++i) line1 += "K = " + v15 + " ";
@@ -118,11 +123,11 @@ TEST(JobLanguageForm, ExactlyFullLineIsKeptAndNextItemOpensALineOfItsOwnGroup) {
 }
 
 TEST(JobLanguageForm, ListValueIsCountedByItsCommandSize) {
-  ImageLayout s;
+  ImageModel s = OutputModel();
   s.groups = {"G"};
   // Counted as 1 + 3 + 243 + 1 = 248, so the line is full at 255 though only "A = X " is written.
-  s.items = {{"A", 0, true, {{"X", qbtest::kNextStored, 243}}, 0},
-             {"B", 0, true, {{"Y", qbtest::kNextStored, 2}}, 0}};
+  s.items = {{.flags = kListKind, .keyword = "A", .values = {Cmd("X", kLinkNextStored, 243)}},
+             {.flags = kListKind, .keyword = "B", .values = {Cmd("Y", kLinkNextStored, 2)}}};
   auto img = BuildImage(s, false);
   EXPECT_EQ(Build(img, "PJL", ProgramKind::Livedsk, 1).bytes,
             Intro() + "@QMX G A = X \n@QMX G B = Y \n");
@@ -131,22 +136,23 @@ TEST(JobLanguageForm, ListValueIsCountedByItsCommandSize) {
 // "@QMX G A = X " is 13 bytes; a ListValue of command size 238 counts
 // 1 + 3 + 238 + 1 = 243 and brings the line to exactly 256, one too many.
 TEST(JobLanguageForm, ListValueReachingExactly256StartsANewLine) {
-  ImageLayout s;
+  ImageModel s = OutputModel();
   s.groups = {"G"};
-  s.items = {{"A", 0, false, {{"X"}}, 0}, {"B", 0, true, {{"Y", qbtest::kNextStored, 238}}, 0}};
+  s.items = {{.keyword = "A", .values = {Cmd("X")}},
+             {.flags = kListKind, .keyword = "B", .values = {Cmd("Y", kLinkNextStored, 238)}}};
   auto img = BuildImage(s, false);
   EXPECT_EQ(Build(img, "PJL", ProgramKind::Livedsk, 1).bytes,
             Intro() + "@QMX G A = X \n@QMX G B = Y \n");
 }
 
 TEST(JobLanguageForm, OverLongItemGoesOutAloneOnItsOwnLine) {
-  ImageLayout s;
+  ImageModel s = OutputModel();
   s.groups = {"G"};
   std::string keyword(31, 'k');
   std::string value(240, 'v');  // 31 + 3 + 240 + 1 = 275 > 255 even on a fresh line
-  s.items = {{"A", 0, false, {{"1"}}, 0},
-             {keyword, 0, true, {{value, qbtest::kNextStored, 241}}, 0},
-             {"B", 0, false, {{"2"}}, 0}};
+  s.items = {{.keyword = "A", .values = {Cmd("1")}},
+             {.flags = kListKind, .keyword = keyword, .values = {Cmd(value, kLinkNextStored, 241)}},
+             {.keyword = "B", .values = {Cmd("2")}}};
   auto img = BuildImage(s, false);
   Stream out = Build(img, "PJL", ProgramKind::Livedsk, 2);
   EXPECT_EQ(out.bytes,
@@ -155,13 +161,13 @@ TEST(JobLanguageForm, OverLongItemGoesOutAloneOnItsOwnLine) {
 
 TEST(BothForms, OnlyChainItemsUpToLastItemIndexInChainOrder) {
   // Stored A, B, C, D, E; chain A -> C -> B -> D -> E; E is never reached with last = 2.
-  ImageLayout s;
+  ImageModel s = OutputModel();
   s.groups = {"G"};
-  s.items = {{"A", 0, false, {{"a"}, {"a2", 2}}, 1},
-             {"B", 0, false, {{"b", 3}}, 0},
-             {"C", 0, false, {{"c", 1}}, 0},
-             {"D", 0, false, {{"d"}}, 0},
-             {"E", 0, false, {{"e", kEndOfChain}}, 0}};
+  s.items = {{.keyword = "A", .current = 1, .values = {Cmd("a"), Cmd("a2", 2)}},
+             {.keyword = "B", .values = {Cmd("b", 3)}},
+             {.keyword = "C", .values = {Cmd("c", 1)}},
+             {.keyword = "D", .values = {Cmd("d")}},
+             {.keyword = "E", .values = {Cmd("e", kLinkEnd)}}};
   auto job = BuildImage(s, false);
   EXPECT_EQ(Build(job, "PJL", ProgramKind::Livedsk, 2).bytes,
             Intro() + "@QMX G A = a2 C = c B = b \n");
@@ -183,10 +189,10 @@ TEST(BothForms, ModeNameChoosesTheForm) {
       {"Gap setting", ProgramKind::Livedsk, false}, {"GAP SETTING", ProgramKind::Bootdesk, false},
   };
   for (const Case& c : cases) {
-    ImageLayout s;
+    ImageModel s = OutputModel();
     s.mode = c.mode;
     s.groups = {"G"};
-    s.items = {{"K", 0, false, {{"v"}}, 0}};
+    s.items = {{.keyword = "K", .values = {Cmd("v")}}};
     auto img = BuildImage(s, c.escape);
     std::string want = c.escape ? "v" : Intro() + "@QMX G K = v \n";
     EXPECT_EQ(Build(img, c.mode, c.kind, 0).bytes, want) << c.mode;
@@ -195,8 +201,8 @@ TEST(BothForms, ModeNameChoosesTheForm) {
 
 // Builds a straight chain of n items.
 std::vector<uint8_t> ChainOf(int n) {
-  ImageLayout s;
-  for (int i = 0; i < n; ++i) s.items.push_back({"K", 0, false, {{"v"}}, 0});
+  ImageModel s = OutputModel();
+  for (int i = 0; i < n; ++i) s.items.push_back({.keyword = "K", .values = {Cmd("v")}});
   return BuildImage(s, false);
 }
 

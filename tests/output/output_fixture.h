@@ -40,10 +40,10 @@ struct Rig {
 
   explicit Rig(ProgramKind kind = ProgramKind::Bootdesk) : p(platform, qbtest::RulesOf(kind)) {}
 
-  // Loads an image built from the layout, as the main program would, with the grid counted.
-  void Load(const ImageLayout& layout) {
-    p.model.image = BuildImage(layout, IsEscapeCodeMode(layout.mode, p.rules.files.formatKind));
-    std::strncpy(p.model.CurrentModeName, layout.mode.c_str(), sizeof p.model.CurrentModeName - 1);
+  // Loads the model's image, as the main program would, with the grid counted.
+  void Load(const ImageModel& m) {
+    p.model.image = BuildImage(m, IsEscapeCodeMode(m.mode, p.rules.files.formatKind));
+    std::strncpy(p.model.CurrentModeName, m.mode.c_str(), sizeof p.model.CurrentModeName - 1);
     p.model.loaded = true;
     p.screen.LastItemIndex = CountLastItemIndex(p.image());
   }
@@ -64,13 +64,12 @@ struct Rig {
 };
 
 // A small job-language model with two items.
-inline ImageLayout TwoItemJobModel() {
-  ImageLayout s;
-  s.mode = "PJL";
-  s.prologue = "P";
-  s.epilogue = "E";
+inline ImageModel TwoItemJobModel() {
+  ImageModel s = OutputModel();
+  s.prologue = Bytes("P");
+  s.epilogue = Bytes("E");
   s.groups = {"G"};
-  s.items = {{"K1", 0, false, {{"V1"}}, 0}, {"K2", 0, false, {{"V2"}}, 0}};
+  s.items = {{.keyword = "K1", .values = {Cmd("V1")}}, {.keyword = "K2", .values = {Cmd("V2")}}};
   return s;
 }
 

@@ -28,33 +28,33 @@ namespace {
 using namespace qb;
 
 // A job-language model of 40 items over two groups (several "@QMX" lines).
-qbtest::ImageLayout JobFixture() {
-  qbtest::ImageLayout s;
-  s.mode = "PJL";
-  s.prologue = "@PJL ENTER\n";
-  s.epilogue = "@PJL EOJ\n";
+qbtest::ImageModel JobFixture() {
+  qbtest::ImageModel s = qbtest::OutputModel();
+  s.prologue = qbtest::Bytes("@PJL ENTER\n");
+  s.epilogue = qbtest::Bytes("@PJL EOJ\n");
   s.groups = {"PAPER", "QUALITY"};
   for (int i = 0; i < 40; ++i)
-    s.items.push_back({"SETTING" + std::to_string(i),
-                       static_cast<uint8_t>(i / 20),
-                       i % 3 == 0,
-                       {{"VALUE" + std::to_string(i)}, {"OTHER"}},
-                       0});
+    s.items.push_back({.group = static_cast<uint8_t>(i / 20),
+                       .flags = i % 3 == 0 ? kListKind : uint8_t{0},
+                       .keyword = "SETTING" + std::to_string(i),
+                       .values = {qbtest::Cmd("VALUE" + std::to_string(i)), qbtest::Cmd("OTHER")}});
   return s;
 }
 
 // An escape-code model whose commands hold NUL, ESC and bytes of every value.
-qbtest::ImageLayout EscapeFixture() {
-  qbtest::ImageLayout s;
+qbtest::ImageModel EscapeFixture() {
+  qbtest::ImageModel s = qbtest::OutputModel();
   s.mode = "CODEX";
-  s.prologue = std::string("\x1B@\x00", 3);
-  s.epilogue = "\x1B\x0C";
+  s.prologue = qbtest::Bytes(std::string("\x1B@\x00", 3));
+  s.epilogue = qbtest::Bytes("\x1B\x0C");
   for (int i = 0; i < 30; ++i) {
     std::string cmd = "\x1B(";
     cmd.push_back(static_cast<char>(i * 37));
     cmd.push_back('\0');
     cmd.push_back(static_cast<char>(0xFF - i));
-    s.items.push_back({"K", 0, i % 2 == 1, {{cmd}}, 0});
+    s.items.push_back({.flags = i % 2 == 1 ? kListKind : uint8_t{0},
+                       .keyword = "K",
+                       .values = {qbtest::Cmd(cmd)}});
   }
   return s;
 }

@@ -1,7 +1,9 @@
-// Lays out model-file images byte by byte for the tests: the header, the
-// SettingItems with their ValueEntries or ListValues (links name stored items
-// by index), and trailing CBPatternRecords. Every test fixture that needs a
-// model image maps its own description onto an ImageModel and builds it here.
+// The one way the tests describe a model and lay out its model-file image
+// byte by byte: an ImageModel holds the header, the SettingItems with their
+// ValueEntries or ListValues (links name stored items by index), and trailing
+// CBPatternRecords. Every test of every layer describes its models as
+// ImageModels (a layer's fixture only adds sample models and defaults of its
+// own) and builds them here.
 #pragma once
 
 #include <algorithm>
@@ -40,12 +42,17 @@ inline std::vector<uint8_t> InForm(std::string_view bytes, bool counted) {
   return counted ? Counted(bytes) : Text(bytes);
 }
 
+// The bytes as they are.
+inline std::vector<uint8_t> Bytes(std::string_view bytes) {
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 struct ImageValue {
   uint16_t id = 0;
   std::string name{};
-  int link = kLinkEnd;             // a stored item index, kLinkNextStored or kLinkEnd
+  int link = kLinkNextStored;      // a stored item index, kLinkNextStored or kLinkEnd
   std::vector<uint8_t> command{};  // stored as given (a ValueEntry keeps its first 16)
-  int commandSize = -1;            // a ListValue's N; -1: the size of the command
+  int commandSize = -1;            // a ListValue's N; -1: the size of the command, at least 1
 };
 
 struct ImageItem {
@@ -122,10 +129,11 @@ inline void PutText(std::vector<uint8_t>& img, size_t at, std::string_view text,
   PutBytes(img, at, reinterpret_cast<const uint8_t*>(text.data()), text.size(), field - 1);
 }
 
-// A ListValue's command area N.
+// A ListValue's command area N: as given, else just large enough, and one
+// NUL byte for a value with no command.
 inline uint32_t CommandArea(const ImageValue& v) {
-  return v.commandSize >= 0 ? static_cast<uint32_t>(v.commandSize)
-                            : static_cast<uint32_t>(v.command.size());
+  if (v.commandSize >= 0) return static_cast<uint32_t>(v.commandSize);
+  return static_cast<uint32_t>(std::max<size_t>(v.command.size(), 1));
 }
 
 // Size of one value of the item as stored.
@@ -224,6 +232,25 @@ inline Built BuildModelImage(const ImageModel& m) {
   }
   for (size_t r = 0; r < m.patterns.size(); ++r) PutPattern(m.patterns[r], b.image, b.pattern[r]);
   return b;
+}
+
+// The image bytes of the model alone.
+inline std::vector<uint8_t> ImageOf(const ImageModel& m) {
+  return BuildModelImage(m).image;
+}
+
+// The model with every command, the prologue and the epilogue (given as the
+// bare bytes) put in counted form or in text form, as the mode reads them.
+inline ImageModel InForm(ImageModel m, bool counted) {
+  auto form = [counted](std::vector<uint8_t>& bytes) {
+    bytes = InForm(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                   counted);
+  };
+  form(m.prologue);
+  form(m.epilogue);
+  for (ImageItem& it : m.items)
+    for (ImageValue& v : it.values) form(v.command);
+  return m;
 }
 
 }  // namespace qbtest

@@ -1,5 +1,6 @@
-// Test rig for the screens: model images built in code, a fake console and
-// ports, host file services on a fresh temporary directory, and a Program.
+// Test rig for the screens: the sample models of the screen tests (described
+// with the shared builder), a fake console and ports, host file services on a
+// fresh temporary directory, and a Program.
 #pragma once
 
 #include <cstdint>
@@ -19,63 +20,33 @@
 
 namespace qbtest {
 
-// A value of a test item; next: -2 the item stored next, -1 end of chain, else an item index.
-struct Val {
-  uint16_t id;
-  std::string name;
-  int next = qbtest::kLinkNextStored;
-};
+// An item as the screen tests describe one: keyword KEY and the help "Help".
+inline ImageItem ScreenItem(uint16_t id, std::string name, std::vector<ImageValue> values) {
+  return {.id = id,
+          .name = std::move(name),
+          .keyword = "KEY",
+          .help = "Help",
+          .values = std::move(values)};
+}
 
-struct Item {
-  uint16_t id;
-  std::string name;
-  std::vector<Val> values;
-  uint16_t current = 0;
-  uint8_t flags = 0;
-  std::string help = "Help";
-};
-
-struct Model {
-  std::string printer = "P1";
-  std::string mode = "CODEX";
-  std::vector<Item> items;
-
-  // The item as the shared builder takes it (a ListValue's one-byte command area is 0).
-  static qbtest::ImageItem ImageItemOf(const Item& it) {
-    qbtest::ImageItem out{.id = it.id,
-                          .name = it.name,
-                          .flags = it.flags,
-                          .keyword = "KEY",
-                          .help = it.help,
-                          .current = it.current};
-    std::vector<uint8_t> command;
-    if (it.flags & qb::kListKind) command = {0};
-    for (const Val& v : it.values)
-      out.values.push_back({.id = v.id, .name = v.name, .link = v.next, .command = command});
-    return out;
-  }
-
-  // The model-file image: header, then the items with ValueEntries or ListValues.
-  std::vector<uint8_t> Build() const {
-    qbtest::ImageModel m;
-    m.printer = printer;
-    m.mode = mode;
-    for (const Item& it : items) m.items.push_back(ImageItemOf(it));
-    return qbtest::BuildModelImage(m).image;
-  }
-};
+// A model of printer P1 in mode CODEX with the items.
+inline ImageModel ScreenModel(std::vector<ImageItem> items = {}) {
+  ImageModel m;
+  m.printer = "P1";
+  m.mode = "CODEX";
+  m.items = std::move(items);
+  return m;
+}
 
 // n items chained in storage order: id 100 + i, name "Item<i>", values "On"
-// (on to the next item) and "Off" (ends the chain).
-inline Model Chain(int n) {
-  Model m;
-  for (int i = 0; i < n; ++i)
-    m.items.push_back({static_cast<uint16_t>(100 + i),
-                       "Item" + std::to_string(i),
-                       {{1, "On"}, {2, "Off", -1}},
-                       0,
-                       0,
-                       "Help of item " + std::to_string(i)});
+// (on to the next item) and "Off" (ends the chain), help "Help of item <i>".
+inline ImageModel Chain(int n) {
+  ImageModel m = ScreenModel();
+  for (int i = 0; i < n; ++i) {
+    m.items.push_back(ScreenItem(static_cast<uint16_t>(100 + i), "Item" + std::to_string(i),
+                                 {{1, "On"}, {2, "Off", kLinkEnd}}));
+    m.items.back().help = "Help of item " + std::to_string(i);
+  }
   return m;
 }
 
@@ -97,8 +68,8 @@ struct Rig {
       : files(dir.path()), platform{con, files, ports}, p(platform, qbtest::RulesOf(kind)) {}
 
   // Puts a model image in place as if it had been loaded.
-  void Load(const Model& m) {
-    p.model.image = m.Build();
+  void Load(const ImageModel& m) {
+    p.model.image = ImageOf(m);
     p.model.loaded = true;
     std::strncpy(p.model.CurrentPrinterName, m.printer.c_str(), 15);
     std::strncpy(p.model.CurrentModeName, m.mode.c_str(), 15);
