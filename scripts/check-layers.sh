@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when an include runs up a layer: a source of one layer, or a test
 # under tests/LAYER/, that includes a header of a higher layer. A header of
-# tests/support/ counts at the highest layer it includes, followed through.
+# tests/support/ counts at the highest layer it includes, followed through; a
+# header of tests/LAYER/ counts at LAYER.
 # Layers, lowest first: platform, model, output, console, app, then bootdesk
 # and livedsk; tools/qbmodel stands on model and output.
 set -euo pipefail
@@ -44,6 +45,10 @@ header_rank() {
         support_rank[$path]=$best
       fi
       echo "${support_rank[$path]}"
+      ;;
+    tests/*/*) # a fixture of a layer's tests counts at that layer
+      local layer=${path#tests/}
+      rank "${layer%%/*}"
       ;;
     */*) rank "${path%%/*}" ;;
     *) echo "" ;;
