@@ -1,6 +1,7 @@
-// Reading never blocks on an odd file: every reader (the programs' file
-// services, qbmodel's inputs) opens regular files and links to them, and
-// refuses FIFOs, directories and the like at once with the reason.
+// Reading never blocks on an odd file: the platform's opener and the
+// programs' file services open regular files and links to them, and refuse
+// FIFOs, directories and the like at once with the reason (qbmodel's reader,
+// which stands on the opener, is tested with qbmodel).
 #include "platform/host/files/regular_file.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,22 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "platform/host/files/host_files.h"
 #include "tests/support/temp_dir.h"
-#include "tools/qbmodel/file_io.h"
 
 namespace {
 
 using namespace qb;
 using qbtest::TempDir;
+
+// Everything an open descriptor reads, to its end.
+std::string ReadToEnd(int fd) {
+  std::string bytes;
+  char buf[256];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+  return bytes;
+}
 
 TEST(RegularFile, EveryReaderOpensFilesAndRefusesTheRestWithoutBlocking) {
   TempDir dir;
@@ -49,8 +56,10 @@ TEST(RegularFile, EveryReaderOpensFilesAndRefusesTheRestWithoutBlocking) {
     std::string reason;
     int fd = OpenRegularFile(dir / c.name, reason);
     EXPECT_EQ(fd >= 0, c.contents != nullptr) << c.name;
-    if (fd >= 0) close(fd);
-    if (!c.contents) {
+    if (fd >= 0) {
+      EXPECT_EQ(ReadToEnd(fd), c.contents) << c.name;
+      close(fd);
+    } else {
       EXPECT_EQ(reason, c.reason) << c.name;
     }
 
@@ -59,16 +68,6 @@ TEST(RegularFile, EveryReaderOpensFilesAndRefusesTheRestWithoutBlocking) {
     if (h >= 0) {
       EXPECT_EQ(files.FileSize(h), static_cast<long>(strlen(c.contents))) << c.name;
       files.Close(h);
-    }
-
-    std::vector<uint8_t> bytes;
-    std::string error;
-    bool read = tool::ReadWholeFile(dir / c.name, bytes, error);
-    EXPECT_EQ(read, c.contents != nullptr) << c.name;
-    if (read) {
-      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.contents) << c.name;
-    } else {
-      EXPECT_EQ(error, c.reason) << c.name;
     }
   }
   alarm(0);

@@ -1,6 +1,7 @@
 // The sweep of stale temporary files: only regular files of our own pattern
 // go, never one a running replacement holds; the programs' start reaches one
-// level of subdirectories, and qbmodel sweeps the folder it writes into.
+// level of subdirectories (qbmodel's sweep of the folder it writes into is
+// tested with qbmodel).
 #include "platform/host/files/stale_temporaries.h"
 
 #include <fcntl.h>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "tools/qbmodel/file_io.h"
 
 namespace {
 
@@ -63,18 +63,6 @@ TEST(StaleTemporaries, SweepBelowReachesSubdirectoriesButNoLinks) {
     EXPECT_FALSE(outer.Has(gone)) << gone;
   for (const char* kept : {"cwd/OUT/DEEP/.qb-save-deep00", "elsewhere/.qb-save-out000"})
     EXPECT_TRUE(outer.Has(kept)) << kept;
-}
-
-TEST(StaleTemporaries, QbmodelSweepsTheFolderOfItsOutput) {
-  TempDir dir;
-  dir.Write(".qb-save-Old123", "stale");
-  std::filesystem::create_directory(dir / "SUB");
-  dir.Write("SUB/.qb-save-Sub123", "another folder's");
-  std::string error;
-  ASSERT_TRUE(tool::ReplaceFileAtomically(dir / "OUT.STA", {1, 2, 3}, error)) << error;
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.STA", "SUB"}));
-  EXPECT_TRUE(dir.Has("SUB/.qb-save-Sub123"));  // only the folder written into
-  EXPECT_EQ(dir.Read("OUT.STA"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 }  // namespace
