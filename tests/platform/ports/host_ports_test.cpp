@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "output/output_target.h"
 #include "platform/host/ports/port_targets.h"
 #include "tests/platform/ports/port_fixtures.h"
 #include "tests/support/peers.h"
@@ -34,22 +33,6 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Sends bytes through the output primitives to the current target; CloseOutput's verdict.
-bool Send(OutputTarget& out, PortServices& ports, const std::string& bytes) {
-  out.PortHandle = OpenOutput(out, ports);
-  if (out.PortHandle == 0) return false;
-  if (out.InterfaceKind != InterfaceLpt && OutputReady(out, ports) == 0) {
-    (void)CloseOutput(out, ports);  // nothing was written: the send fails either way
-    return false;
-  }
-  for (size_t i = 0; i < bytes.size(); i += 200) {
-    size_t n = std::min<size_t>(200, bytes.size() - i);
-    WriteOutput(out, ports, reinterpret_cast<const uint8_t*>(bytes.data() + i),
-                static_cast<uint16_t>(n));
-  }
-  return CloseOutput(out, ports);
-}
-
 std::string Stream(size_t n) {
   std::string s;
   for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>(i * 7 + 3));
@@ -59,7 +42,7 @@ std::string Stream(size_t n) {
 TEST(HostPrinter, CaptureFileGetsEveryJobAppended) {
   qbtest::TempDir dir;
   HostPorts ports(TableOf("LPT1 = file:" + (dir / "capture.prn") + "\n"), kQuick);
-  OutputTarget out;
+  PortTarget out;
   EXPECT_TRUE(Send(out, ports, "first\n"));
   EXPECT_TRUE(Send(out, ports, Stream(3000)));
   EXPECT_EQ(ReadAll(dir / "capture.prn"), "first\n" + Stream(3000));
@@ -70,7 +53,7 @@ TEST(HostPrinter, CaptureFileGetsEveryJobAppended) {
 TEST(HostPrinter, AStreamInPiecesIsOneWriteCall) {
   qbtest::TempDir dir;
   HostPorts ports(TableOf("LPT1 = file:" + (dir / "capture.prn") + "\n"), kQuick);
-  OutputTarget out;
+  PortTarget out;
   std::string stream = Stream(60 * 1024);
   uint64_t before = ports.Counters().writeCalls;
   EXPECT_TRUE(Send(out, ports, stream));
@@ -88,16 +71,15 @@ TEST(HostPrinter, PiecesAndLargeBlocksArriveInOrder) {
   for (const Case& c : cases) {
     qbtest::TempDir dir;
     HostPorts ports(TableOf("LPT1 = file:" + (dir / "capture.prn") + "\n"), kQuick);
-    OutputTarget out;
-    out.PortHandle = OpenOutput(out, ports);
+    PortTarget out;
+    ASSERT_TRUE(out.Open(ports));
     std::string sent;
     for (size_t n : c.pieces) {
       std::string piece = Stream(n + sent.size()).substr(sent.size());
-      WriteOutput(out, ports, reinterpret_cast<const uint8_t*>(piece.data()),
-                  static_cast<uint16_t>(n));
+      out.Write(ports, reinterpret_cast<const uint8_t*>(piece.data()), n);
       sent += piece;
     }
-    EXPECT_TRUE(CloseOutput(out, ports));
+    EXPECT_TRUE(out.Close(ports));
     EXPECT_EQ(ReadAll(dir / "capture.prn"), sent) << c.pieces.size() << " pieces";
     EXPECT_EQ(ports.Counters().writeCalls, c.writes) << c.pieces.size() << " pieces";
   }
@@ -129,10 +111,10 @@ TEST(HostPrinter, DevicesWithoutPrinterStatusAreReadyAndWritten) {
   tcsetattr(line, TCSANOW, &raw);  // the bytes reach the other side as they were written
   close(line);
   HostPorts ports(TableOf("LPT1 = " + pty.path() + "\nLPT2 = /dev/null\n"), kQuick);
-  OutputTarget out;
+  PortTarget out;
   EXPECT_TRUE(Send(out, ports, Stream(1000)));
   EXPECT_EQ(pty.Drain(), Stream(1000));
-  out.LptIndex = 1;
+  out.lpt = 1;
   EXPECT_TRUE(Send(out, ports, Stream(1000)));
 }
 
@@ -167,7 +149,7 @@ TEST(HostPrinter, ACaptureFileThatFillsUpIsCutBackToItsOldLength) {
   const std::string old(100, 'o');
   dir.Write("capture.prn", old);
   HostPorts ports(TableOf("LPT1 = file:" + (dir / "capture.prn") + "\n"), kQuick);
-  OutputTarget out;
+  PortTarget out;
   signal(SIGXFSZ, SIG_IGN);
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
@@ -184,7 +166,7 @@ TEST(HostPrinter, ACaptureFileThatFillsUpIsCutBackToItsOldLength) {
 
 TEST(HostPrinter, FullDiskIsAFailedSend) {
   HostPorts ports(TableOf("LPT1 = file:/dev/full\n"), kQuick);
-  OutputTarget out;
+  PortTarget out;
   EXPECT_FALSE(Send(out, ports, "settings"));
 }
 
@@ -192,8 +174,8 @@ TEST(HostPrinter, SocketPrinterReceivesTheWholeJob) {
   SocketPeer peer(SocketPeer::ReadAll);
   HostPorts ports(TableOf("LPT2 = socket://127.0.0.1:" + std::to_string(peer.port()) + "\n"),
                   kQuick);
-  OutputTarget out;
-  out.LptIndex = 1;
+  PortTarget out;
+  out.lpt = 1;
   EXPECT_TRUE(Send(out, ports, Stream(100000)));
   EXPECT_EQ(peer.Received(), Stream(100000));
 }
@@ -203,7 +185,7 @@ TEST(HostPrinter, SocketPrinterThatStallsOrResetsFailsWithinTheLimit) {
     SocketPeer peer(mode);
     HostPorts ports(TableOf("LPT1 = socket://127.0.0.1:" + std::to_string(peer.port()) + "\n"),
                     kQuick);
-    OutputTarget out;
+    PortTarget out;
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Send(out, ports, Stream(2000))) << mode;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -236,7 +218,7 @@ TEST(HostPorts, ASlowTargetThatKeepsTakingBytesGetsTheWholeStream) {
     SocketPeer peer(SocketPeer::SlowRead);
     HostPorts ports(TableOf("LPT1 = socket://127.0.0.1:" + std::to_string(peer.port()) + "\n"),
                     limits);
-    OutputTarget out;
+    PortTarget out;
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(Send(out, ports, stream)) << "socket";
     EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
@@ -245,9 +227,8 @@ TEST(HostPorts, ASlowTargetThatKeepsTakingBytesGetsTheWholeStream) {
   {
     PtyPeer pty;
     HostPorts ports(TableOf("COM1 = " + pty.path() + " 115200\n"), limits);
-    OutputTarget out;
-    out.InterfaceKind = InterfaceCom;
-    std::strcpy(out.InterfaceName, "COM1");
+    PortTarget out;
+    out.kind = PortTarget::Com;
     pty.ReadSlowly();
     EXPECT_TRUE(Send(out, ports, stream)) << "serial line";
     EXPECT_EQ(pty.Stop(), stream) << "serial line";
@@ -267,9 +248,8 @@ TEST(HostPrinter, SocketWithoutListenerIsBusy) {
 TEST(HostSerial, PseudoTerminalLineGetsTheBytesUnchanged) {
   PtyPeer pty;
   HostPorts ports(TableOf("COM1 = " + pty.path() + " 19200 8N1\n"), kQuick);
-  OutputTarget out;
-  out.InterfaceKind = InterfaceCom;
-  std::strcpy(out.InterfaceName, "COM1");
+  PortTarget out;
+  out.kind = PortTarget::Com;
   std::string bytes = std::string("\x1B\x01@QMX G K = V \n\r\x00\xFF", 19);
   EXPECT_TRUE(Send(out, ports, bytes));
   EXPECT_EQ(pty.Drain(), bytes);
@@ -438,13 +418,13 @@ TEST_F(InTempDir, DataFilesAreCreatedInTheCurrentDirectoryMatchingCase) {
   std::filesystem::create_directory("out");
   dir_.Write("out/abc._pr", std::string("old contents"));
   HostPorts ports(PortTable{}, kQuick);
-  OutputTarget out;
-  out.InterfaceKind = InterfaceDataFile;
-  std::strcpy(out.DataFilePath, "OUT\\ABC._PR");
+  PortTarget out;
+  out.kind = PortTarget::DataFile;
+  out.path = "OUT\\ABC._PR";
   EXPECT_TRUE(Send(out, ports, "new"));
   EXPECT_EQ(ReadAll("out/abc._pr"), "new");
   EXPECT_FALSE(std::filesystem::exists("OUT"));
-  std::strcpy(out.DataFilePath, "NEW._PR");
+  out.path = "NEW._PR";
   EXPECT_TRUE(Send(out, ports, ""));
   EXPECT_TRUE(std::filesystem::exists("NEW._PR"));
   // A complete data file is never removed.
@@ -458,17 +438,17 @@ TEST_F(InTempDir, DataFilesAreCreatedInTheCurrentDirectoryMatchingCase) {
 TEST_F(InTempDir, DataFileNotWrittenWholeLeavesTheOldOne) {
   dir_.Write("KEEP._PR", std::string("old contents"));
   HostPorts ports(PortTable{}, kQuick);
-  OutputTarget out;
-  out.InterfaceKind = InterfaceDataFile;
+  PortTarget out;
+  out.kind = PortTarget::DataFile;
   signal(SIGXFSZ, SIG_IGN);
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
   rlimit small = saved;
   small.rlim_cur = 64;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::strcpy(out.DataFilePath, "KEEP._PR");
+  out.path = "KEEP._PR";
   bool kept = Send(out, ports, Stream(5000));
-  std::strcpy(out.DataFilePath, "NEW._PR");
+  out.path = "NEW._PR";
   bool fresh = Send(out, ports, Stream(5000));
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_FALSE(kept);
