@@ -55,7 +55,8 @@ fuzz-build: deps
 SEED ?= 20261223
 KEYS ?= 200000
 monkey: build
-	QB_MONKEY_SEED=$(SEED) QB_MONKEY_KEYS=$(KEYS) build/bin/monkey_tests
+	QB_MONKEY_SEED=$(SEED) QB_MONKEY_KEYS=$(KEYS) build/bin/bootdesk_monkey_tests
+	QB_MONKEY_SEED=$(SEED) QB_MONKEY_KEYS=$(KEYS) build/bin/livedsk_monkey_tests
 
 bench: build
 	scripts/run-bench.sh build

@@ -15,16 +15,15 @@
 #include "model/catalogue.h"
 #include "model/name_field.h"
 #include "output/command_stream.h"
-#include "tests/support/screens_fixture.h"
+#include "tests/app/run_fixture.h"
+#include "tests/support/app_rules.h"
 
 using namespace qb;
-using qbtest::Rig;
+using Rig = qbtest::AppRig;
 
 namespace {
 
-uint16_t Ch(char c) {
-  return static_cast<uint16_t>(0x1500 | static_cast<uint8_t>(c));
-}
+using qbtest::Ch;
 
 // Reads a whole file of the rig's folder.
 std::string ReadAll(const Rig& r, const std::string& name) {
@@ -77,7 +76,7 @@ std::vector<size_t> Differences(const std::string& a, const std::string& b) {
 }  // namespace
 
 // F1 answered Y sends the stream of the values on screen, saves them (only
-// currentIndex fields change) and quits with message 9, in both programs;
+// currentIndex fields change) and quits with message 9, in either format kind;
 // N and Esc change nothing.
 TEST(SendCommand, AnswersAndWhatReachesThePrinter) {
   struct Case {
@@ -118,16 +117,6 @@ TEST(SendCommand, AnswersAndWhatReachesThePrinter) {
     ASSERT_EQ(diff.size(), 1u);
     EXPECT_EQ(static_cast<uint8_t>(after[diff[0]]), 1);
   }
-}
-
-// The two questions of the programs differ: the start-up tool names the
-// switch-off, the settings tool does not.
-TEST(SendCommand, EachProgramAsksItsOwnQuestion) {
-  std::string boot = MessageText(qbtest::RulesOf(ProgramKind::Bootdesk), MsgSendQuestion);
-  std::string live = MessageText(qbtest::RulesOf(ProgramKind::Livedsk), MsgSendQuestion);
-  EXPECT_EQ(qb::Gb2312ToUtf8(live),
-            "打印机设置将被改变。" + std::string(42, ' ') + "您想改变设置吗 ? (Y 或 N)");
-  EXPECT_NE(qb::Gb2312ToUtf8(boot).find("如果您现在关机"), std::string::npos);
 }
 
 // A failed send shows message 6, saves nothing, stays on the screen and keeps

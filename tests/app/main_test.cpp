@@ -1,5 +1,6 @@
-// The main program: the start paths, the exits and their messages, the
-// NavLevel transitions of both programs and the keys of the settings screen.
+// The main program on the stand-in rules: the start paths, the exits and
+// their messages, the prompts and the unbound keys of the settings screen
+// (each program's own NavLevel transitions and keys are tested with it).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,52 +11,20 @@
 #include "console/dialogs.h"
 #include "console/terminal.h"
 #include "model/catalogue.h"
-#include "tests/support/rules_of.h"
-#include "tests/support/screens_fixture.h"
+#include "tests/app/run_fixture.h"
+#include "tests/support/app_rules.h"
 
 using namespace qb;
 using qbtest::G;
-using qbtest::Rig;
+using Rig = qbtest::AppRig;
 
 namespace {
 
-uint16_t Ch(char c) {
-  return static_cast<uint16_t>(0x1500 | static_cast<uint8_t>(c));
-}
-
-// Writes a model file of the printer and mode with three chained items.
-void AddModel(const Rig& r, const std::string& file, const std::string& printer,
-              const std::string& mode) {
-  qbtest::ImageModel m = qbtest::Chain(3);
-  m.printer = printer;
-  m.mode = mode;
-  r.dir.Write(file, qbtest::ImageOf(m));
-}
-
-// A SelectionFile naming file, NUL-padded to 16 bytes.
-std::string Selection(const std::string& file) {
-  return file + std::string(16 - file.size(), '\0');
-}
-
-// Runs the start-up and the outer loop until the program ends or the keys run out.
-uint8_t RunUntilKeysOut(Rig& r, bool* keysOut = nullptr) {
-  StartProgram(r.p);
-  try {
-    uint8_t code = RunNavigation(r.p);
-    if (keysOut) *keysOut = false;
-    return code;
-  } catch (const KeysExhausted&) {
-    if (keysOut) *keysOut = true;
-    return 0xFF;
-  }
-}
-
-// The start-up tool's test folder: printer PA with modes CODEX and PJL, printer PB.
-void BootFolder(const Rig& r) {
-  AddModel(r, "A1.STA", "PA", "CODEX");
-  AddModel(r, "A2.STA", "PA", "PJL");
-  AddModel(r, "B1.STA", "PB", "CODEX");
-}
+using qbtest::AddModel;
+using qbtest::BootFolder;
+using qbtest::Ch;
+using qbtest::RunUntilKeysOut;
+using qbtest::Selection;
 
 const std::string kEnd = "\x1b[2J";
 
@@ -68,11 +37,11 @@ TEST(MainProgram, NoAnsiDriver) {
   r.con.SetAnsiPresent(false);
   uint32_t vector = r.con.BreakVector();
   std::string report;
-  EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk), report), 1);
+  EXPECT_EQ(RunMainProgram(r.platform, qbtest::AppRules(qb::ProgramKind::Bootdesk), report), 1);
   EXPECT_EQ(report, "the terminal cannot be driven");
-  EXPECT_EQ(
-      r.con.Output(),
-      MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MsgNoAnsiDriver) + std::string("\n"));
+  EXPECT_EQ(r.con.Output(),
+            MessageText(qbtest::AppRules(qb::ProgramKind::Bootdesk), MsgNoAnsiDriver) +
+                std::string("\n"));
   EXPECT_EQ(r.con.FullScreenBegins(), 0);
   EXPECT_EQ(r.con.BreakVector(), vector);
 }
@@ -106,7 +75,8 @@ TEST(MainProgram, StartPathsAndExitMessages) {
        nullptr,
        {},
        false,
-       MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MsgNoModelFiles) + std::string("\n"),
+       MessageText(qbtest::AppRules(qb::ProgramKind::Bootdesk), MsgNoModelFiles) +
+           std::string("\n"),
        1,
        "no model files (*.STA, *.GAP) in the current directory"},
   };
@@ -123,7 +93,7 @@ TEST(MainProgram, StartPathsAndExitMessages) {
     r.con.PushKeys(c.keys);
     uint32_t vector = r.con.BreakVector();
     std::string report;
-    EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk), report),
+    EXPECT_EQ(RunMainProgram(r.platform, qbtest::AppRules(qb::ProgramKind::Bootdesk), report),
               c.status);
     EXPECT_EQ(report, c.report);
     std::string out = r.con.Output();
@@ -147,7 +117,7 @@ TEST(MainProgram, ChoiceThatCannotBeRememberedIsReported) {
     if (blocked) std::filesystem::create_directory(r.dir / "BOOTDESK.DEF");
     r.con.PushKeys({key::Enter, key::Enter, key::F2, Ch('y')});
     std::string report;
-    EXPECT_EQ(RunMainProgram(r.platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk), report), 0);
+    EXPECT_EQ(RunMainProgram(r.platform, qbtest::AppRules(qb::ProgramKind::Bootdesk), report), 0);
     EXPECT_EQ(report, blocked ? "BOOTDESK.DEF: could not be written; the last choice is kept" : "");
     if (!blocked) {
       EXPECT_EQ(r.dir.ReadText("BOOTDESK.DEF"), Selection("A1.STA"));
@@ -170,54 +140,6 @@ TEST(MainProgram, StartsOnRememberedModel) {
   EXPECT_EQ(r.Cells(4, 3, 5), "Item0");
   EXPECT_EQ(r.Row(20), "Help of item 0");
   EXPECT_EQ(r.Attr(3, 4), 0x70);  // the grid cursor on the first item
-}
-
-// The NavLevel transitions of both programs, by key script.
-TEST(MainProgram, NavLevelTable) {
-  struct Case {
-    ProgramKind kind;
-    const char* start;  // the remembered model
-    std::initializer_list<uint16_t> keys;
-    uint8_t level;
-    const char* loaded;  // ModelFileName at the end (for level 2)
-  } cases[] = {
-      {ProgramKind::Bootdesk, "A1.STA", {}, 2, "A1.STA"},
-      {ProgramKind::Bootdesk, "A1.STA", {key::F10}, 1, nullptr},
-      {ProgramKind::Bootdesk, "A1.STA", {key::F10, key::F10}, 0, nullptr},
-      {ProgramKind::Bootdesk, "A1.STA", {key::F10, key::F10, key::Enter}, 1, nullptr},
-      {ProgramKind::Bootdesk, "A1.STA", {key::F10, key::Right, key::Enter}, 2, "A2.STA"},
-      {ProgramKind::Bootdesk, "A1.STA", {key::F10, key::Enter, key::F10}, 1, nullptr},
-      {ProgramKind::Livedsk, "L1.STE", {key::F10}, 0, nullptr},
-      {ProgramKind::Livedsk, "L1.STE", {key::F10, key::Enter}, 2, "L1.STE"},
-      {ProgramKind::Livedsk, "L2.STE", {key::F10}, 1, nullptr},
-      {ProgramKind::Livedsk, "M1.STE", {key::F10}, 1, nullptr},
-      {ProgramKind::Livedsk, "M1.STE", {key::F10, key::F10, key::Right, key::Enter}, 1, nullptr},
-  };
-  int i = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE("case " + std::to_string(i++));
-    Rig r(c.kind);
-    BootFolder(r);
-    AddModel(r, "L1.STE", "PL", "CODEX2");
-    AddModel(r, "L2.STE", "PL", "PJL");
-    AddModel(r, "M1.STE", "PM", "codex2");  // not an escape-code name: case counts
-    r.dir.Write(qbtest::RulesOf(c.kind).files.selectionFile, Selection(c.start));
-    r.con.PushKeys(c.keys);
-    bool keysOut = false;
-    RunUntilKeysOut(r, &keysOut);
-    EXPECT_TRUE(keysOut);
-    EXPECT_EQ(r.p.main.NavLevel, c.level);
-    if (c.loaded != nullptr) {
-      EXPECT_STREQ(r.p.model.ModelFileName, c.loaded);
-      EXPECT_TRUE(r.p.model.loaded);
-    }
-    const char* title = c.level == 1   ? " 选择打印机模式。"
-                        : c.level == 0 ? " 选择您需要设置的打印机"
-                                       : "";
-    if (c.level < 2) {
-      EXPECT_EQ(r.Row(4), title);
-    }
-  }
 }
 
 // Esc on the selection screen ends the run with code 3.
@@ -258,7 +180,7 @@ TEST(MainProgram, QuitAndBackPrompts) {
     EXPECT_EQ(r.p.main.NavLevel, c.level);
     EXPECT_EQ(r.p.model.loaded, !(c.leaves && !c.quits));
     MessageNumber message = c.command == key::F2 ? MsgQuitQuestion : MsgBackQuestion;
-    bool asked = r.con.Output().find(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk),
+    bool asked = r.con.Output().find(MessageText(qbtest::AppRules(qb::ProgramKind::Bootdesk),
                                                  message)) != std::string::npos;
     EXPECT_EQ(asked, c.answer != 0);
     EXPECT_EQ(r.con.BeepCount() - beeps, c.answer != 0 ? 1 : 0);
@@ -268,24 +190,23 @@ TEST(MainProgram, QuitAndBackPrompts) {
   }
 }
 
-// Keys nobody binds beep and change nothing; F5 is taken silently by the start-up tool.
+// Keys nobody binds beep and change nothing (BOOTDESK's silent F5 is tested with it).
 TEST(MainProgram, UnboundKeysBeep) {
   struct Case {
     ProgramKind kind;
     uint16_t keyCode;
     int beeps;
   } cases[] = {
-      {ProgramKind::Bootdesk, key::F5, 0},     {ProgramKind::Livedsk, 0x4300, 1},
-      {ProgramKind::Bootdesk, 0x4100, 1},      {ProgramKind::Livedsk, 0x4200, 1},
-      {ProgramKind::Bootdesk, 0x4000, 1},      {ProgramKind::Bootdesk, Ch('a'), 1},
-      {ProgramKind::Livedsk, key::Esc, 1},     {ProgramKind::Bootdesk, 0x2E03, 1},
-      {ProgramKind::Bootdesk, uint16_t{0}, 1},
+      {ProgramKind::Livedsk, 0x4300, 1},   {ProgramKind::Bootdesk, 0x4100, 1},
+      {ProgramKind::Livedsk, 0x4200, 1},   {ProgramKind::Bootdesk, 0x4000, 1},
+      {ProgramKind::Bootdesk, Ch('a'), 1}, {ProgramKind::Livedsk, key::Esc, 1},
+      {ProgramKind::Bootdesk, 0x2E03, 1},  {ProgramKind::Bootdesk, uint16_t{0}, 1},
   };
   for (const Case& c : cases) {
     Rig r(c.kind);
     AddModel(r, "A1.STA", "PA", "CODEX");
     AddModel(r, "A1.STE", "PA", "PJL");
-    r.dir.Write(qbtest::RulesOf(c.kind).files.selectionFile,
+    r.dir.Write(qbtest::AppRules(c.kind).files.selectionFile,
                 Selection(c.kind == ProgramKind::Bootdesk ? "A1.STA" : "A1.STE"));
     RunUntilKeysOut(r);
     r.con.TakeOutput();
@@ -314,7 +235,7 @@ TEST(MainProgram, QuitExitAndFreshEntry) {
   EXPECT_EQ(r.con.Output().substr(0, 4), kEnd);
   std::string out = r.con.Output();
   EXPECT_EQ(out.substr(out.size() - 21),
-            MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MsgSettingsChanged) +
+            MessageText(qbtest::AppRules(qb::ProgramKind::Bootdesk), MsgSettingsChanged) +
                 std::string("\n"));
   EXPECT_FALSE(r.p.model.loaded);
   EXPECT_EQ(r.con.BreakVector(), 0xF000FF53u);

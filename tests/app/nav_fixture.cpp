@@ -13,7 +13,6 @@
 #include "console/terminal.h"
 #include "model/model_file.h"
 #include "tests/support/model_builder.h"
-#include "tests/support/rules_of.h"
 
 namespace qbtest {
 using namespace qb;
@@ -66,8 +65,7 @@ int HighlightColumn(int cursorColumn) {
   return kColumns[cursorColumn & 3];
 }
 
-NavTest::NavTest()
-    : platform{con, files, ports}, p(platform, qbtest::RulesOf(qb::ProgramKind::Bootdesk)) {}
+NavTest::NavTest(const ProgramRules& rules) : platform{con, files, ports}, p(platform, rules) {}
 
 void NavTest::Load(std::vector<uint8_t> image) {
   files.files["NAVTEST.STA"] = std::move(image);

@@ -13,6 +13,7 @@
 
 #include "console/program.h"
 #include "platform/fake/fake_console.h"
+#include "tests/support/app_rules.h"
 #include "tests/support/mem_files.h"
 #include "tests/support/model_builder.h"
 #include "tests/support/null_services.h"
@@ -49,7 +50,9 @@ struct Highlight {
 
 class NavTest : public ::testing::Test {
  protected:
-  NavTest();
+  // The settings screen on the rules given (the app-level stand-in of BOOTDESK
+  // unless told otherwise).
+  explicit NavTest(const ProgramRules& rules = AppRules(ProgramKind::Bootdesk));
 
   // Loads the image and draws the settings screen with the cursor on the first item.
   void Load(std::vector<uint8_t> image);

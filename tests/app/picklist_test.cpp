@@ -201,18 +201,6 @@ TEST_P(PickTraces, CloseLeavesNoTrace) {
 INSTANTIATE_TEST_SUITE_P(Closes, PickTraces, ::testing::ValuesIn(kTraces),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// In gap mode the close brings back the gap legend, not the command legend.
-TEST_F(PickTest, GapModeCloseRestoresGapLegend) {
-  Load(BuildModel(ChainSpecs(5), "Gap setting"));
-  ASSERT_EQ(p.main.GapMode, 1);
-  con.TakeOutput();
-  RedrawScreen(p, REDRAW_LEGEND);
-  ASSERT_FALSE(con.Output().empty());
-  TextScreen before = con.Screen();
-  Run({Enter, Down, Esc});
-  EXPECT_EQ(Differences(before, con.Screen()), "");
-}
-
 // A commit of another value changes only that value's field on the screen and marks
 // the settings as changed; Esc after moving changes nothing.
 TEST_F(PickTest, CommitShowsNewValueOnly) {

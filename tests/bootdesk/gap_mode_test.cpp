@@ -13,10 +13,11 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "model/catalogue.h"
+#include "tests/support/program_rig.h"
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
-using qbtest::Rig;
+using Rig = qbtest::ProgramRig;
 
 namespace {
 

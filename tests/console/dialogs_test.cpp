@@ -7,7 +7,6 @@
 #include <string>
 
 #include "console/terminal.h"
-#include "tests/support/rules_of.h"
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
@@ -66,18 +65,18 @@ TEST(Messages, TextsAndByteCounts) {
       {ProgramKind::Livedsk, 17, G("无法生成路径。") + Blanks(51) + G("请按任意键。"), 77},
   };
   for (const Case& c : cases) {
-    std::string got = MessageText(qbtest::RulesOf(c.kind), static_cast<MessageNumber>(c.n));
+    std::string got = MessageText(qbtest::TestRules(c.kind), static_cast<MessageNumber>(c.n));
     EXPECT_EQ(got, c.text) << "message " << c.n;
     EXPECT_EQ(got.size(), c.bytes) << "message " << c.n;
   }
-  // Apart from message 3 both programs share the table.
+  // Apart from message 3 the table is the same whatever the rules.
   for (uint8_t n = 1; n <= 17; ++n) {
     if (n == 3) continue;
-    EXPECT_STREQ(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MessageNumber(n)),
-                 MessageText(qbtest::RulesOf(qb::ProgramKind::Livedsk), MessageNumber(n)));
+    EXPECT_STREQ(MessageText(qbtest::TestRules(qb::ProgramKind::Bootdesk), MessageNumber(n)),
+                 MessageText(qbtest::TestRules(qb::ProgramKind::Livedsk), MessageNumber(n)));
   }
-  EXPECT_STREQ(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MsgNone), "");
-  EXPECT_STREQ(MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MessageNumber(18)), "");
+  EXPECT_STREQ(MessageText(qbtest::TestRules(qb::ProgramKind::Bootdesk), MsgNone), "");
+  EXPECT_STREQ(MessageText(qbtest::TestRules(qb::ProgramKind::Bootdesk), MessageNumber(18)), "");
 }
 
 // Message 5 on the help line puts its question at the start of row 21.
@@ -114,7 +113,7 @@ TEST(AskYesNo, KeyTable) {
     EXPECT_EQ(r.con.KeysLeft(), 0u);
     EXPECT_EQ(r.Row(20), c.questionStays
                              ? qb::Gb2312ToUtf8(MessageText(
-                                   qbtest::RulesOf(qb::ProgramKind::Bootdesk), MsgResetQuestion))
+                                   qbtest::TestRules(qb::ProgramKind::Bootdesk), MsgResetQuestion))
                              : "Help of item 0");
   }
 }
@@ -130,7 +129,7 @@ TEST(ShowMessageAndWait, AnyKeyReturns) {
     EXPECT_EQ(r.con.BeepCount(), 1);
     EXPECT_EQ(r.Row(20), "Help of item 0");
     EXPECT_NE(r.con.Output().find(
-                  MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk), MsgPrinterNotReady)),
+                  MessageText(qbtest::TestRules(qb::ProgramKind::Bootdesk), MsgPrinterNotReady)),
               std::string::npos);
   }
 }
@@ -240,7 +239,7 @@ TEST(ExitWithMessage, PrintsMessageOfCode) {
     ASSERT_EQ(out.substr(0, 4), "\x1b[2J");
     std::string after = out.substr(4);
     EXPECT_EQ(after, code == 3 ? ""
-                               : MessageText(qbtest::RulesOf(qb::ProgramKind::Bootdesk),
+                               : MessageText(qbtest::TestRules(qb::ProgramKind::Bootdesk),
                                              MessageNumber(code)) +
                                      std::string("\n"))
         << int(code);

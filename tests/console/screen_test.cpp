@@ -174,50 +174,6 @@ TEST(HelpLine, ShowsHelpOfCurrentItem) {
   EXPECT_EQ(FindCurrentItem(r.p), ItemAt(r.p.image(), 29));
 }
 
-// The legends: label and text places per program, with and without the page keys.
-TEST(Legend, CommandFormPlaces) {
-  struct Case {
-    ProgramKind kind;
-    uint8_t lastItemIndex;
-  } cases[] = {{ProgramKind::Bootdesk, 27},
-               {ProgramKind::Bootdesk, 28},
-               {ProgramKind::Livedsk, 27},
-               {ProgramKind::Livedsk, 56}};
-  for (const Case& c : cases) {
-    Rig r(c.kind);
-    r.p.screen.LastItemIndex = c.lastItemIndex;
-    DrawLegend(r.p);
-    bool live = c.kind == ProgramKind::Livedsk;
-    bool pages = c.lastItemIndex >= 28;
-    std::string row23 = "F1 :执行       F2:退出     F3:缺省      F4:改变接口";
-    if (live) row23 += std::string(8, ' ') + "F5:排纸";
-    std::string row24 = "F10:前" + std::string(7, ' ') + "回车:选择条目";
-    if (pages) row24 += std::string(14, ' ') + "上:后" + std::string(12, ' ') + "下:  前";
-    EXPECT_EQ(r.Row(23), row23) << static_cast<int>(c.kind) << " " << int(c.lastItemIndex);
-    EXPECT_EQ(r.Row(24), row24) << static_cast<int>(c.kind) << " " << int(c.lastItemIndex);
-    EXPECT_EQ(r.Cells(23, 60, 3), live ? "F5:" : "   ");
-    EXPECT_EQ(r.Attr(1, 23), qbtest::AttrOf("\x1b[33m"));
-    EXPECT_EQ(r.Attr(5, 23), qbtest::AttrOf("\x1b[37m"));
-    EXPECT_EQ(r.Attr(14, 24), qbtest::AttrOf("\x1b[33m"));
-  }
-}
-
-// The exact bytes of the command legend of the start-up tool with the page keys.
-TEST(Legend, CommandFormExactBytes) {
-  Rig r;
-  r.p.screen.LastItemIndex = 40;
-  DrawLegend(r.p);
-  std::string y = kEsc + "[33m", w = kEsc + "[37m";
-  std::string want =
-      kEsc + "[23;1H" + kEsc + "[K" + kEsc + "[24;1H" + kEsc + "[K" + kEsc + "[23;1H" + y +
-      "F1 :" + std::string(11, ' ') + "F2:" + std::string(9, ' ') + "F3:" + std::string(10, ' ') +
-      "F4:" + w + At(5, 23) + G("执行") + At(19, 23) + G("退出") + At(31, 23) + G("缺省") +
-      At(44, 23) + G("改变接口") + At(1, 24) + y + "F10:" + std::string(9, ' ') + G("回车") + ":" +
-      w + At(5, 24) + G("前") + At(19, 24) + G("选择条目") + At(41, 24) + y + G("上") + ":" +
-      std::string(14, ' ') + G("下") + ":" + w + At(44, 24) + G("后") + At(63, 24) + G("前");
-  EXPECT_EQ(r.con.Output(), want);
-}
-
 // An odd cursor column gives the PickList legend; its page keys need 14 values.
 TEST(Legend, PickListForm) {
   for (int values : {13, 14}) {

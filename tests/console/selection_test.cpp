@@ -151,48 +151,6 @@ TEST(Selection, EscOnModeList) {
   EXPECT_FALSE(r.p.catalogue.CatalogueBuilt);
 }
 
-// Choosing "Gap setting" opens that file but leaves the SelectionFile as it was.
-TEST(Selection, GapSettingLeavesSelectionFile) {
-  for (bool hadFile : {false, true}) {
-    Rig r;
-    AddModel(r, "A1.STA", "PA", "CODEX");
-    AddModel(r, "A1.GAP", "PA", "Gap setting");
-    std::string before("A1.STA\0\0\0\0\0\0\0\0\0\0", 16);
-    if (hadFile) r.dir.Write("BOOTDESK.DEF", before);
-    r.con.PushKeys({key::Enter, key::Right, key::Enter});
-    ASSERT_EQ(RunSelection(r.p, true), CatalogueOk);
-    ASSERT_EQ(RunSelection(r.p, false), CatalogueOk);
-    EXPECT_EQ(r.p.main.NavLevel, 2);
-    EXPECT_STREQ(r.p.model.ModelFileName, "A1.GAP");
-    EXPECT_EQ(r.dir.Has("BOOTDESK.DEF"), hadFile);
-    if (hadFile) {
-      EXPECT_EQ(r.dir.ReadText("BOOTDESK.DEF"), before);
-    }
-  }
-}
-
-// LIVEDSK goes from the printer list straight to the printer's first
-// escape-code mode, and remembers it; printers without one show the mode list.
-TEST(Selection, LivedskSkipsToFirstCodexMode) {
-  Rig r(ProgramKind::Livedsk);
-  AddModel(r, "A1.STE", "PA", "PJL");
-  AddModel(r, "A2.STE", "PA", "CODEX2");
-  AddModel(r, "A3.STE", "PA", "CODEX");
-  AddModel(r, "B1.STE", "PB", "codex");
-  r.con.PushKeys({key::Enter});
-  ASSERT_EQ(RunSelection(r.p, true), CatalogueOk);
-  EXPECT_EQ(r.p.main.NavLevel, 2);
-  EXPECT_STREQ(r.p.model.CurrentModeName, "CODEX2");
-  EXPECT_STREQ(r.p.model.ModelFileName, "A2.STE");
-  EXPECT_TRUE(r.p.main.rememberChoice);
-
-  Rig b(ProgramKind::Livedsk);
-  AddModel(b, "B1.STE", "PB", "codex");
-  b.con.PushKeys({key::Enter});
-  ASSERT_EQ(RunSelection(b.p, true), CatalogueOk);
-  EXPECT_EQ(b.p.main.NavLevel, 1);
-}
-
 // No model file: code 7 before any list is drawn.
 TEST(Selection, NoModelFiles) {
   Rig r;

@@ -17,10 +17,11 @@
 #include "model/name_field.h"
 #include "output/command_stream.h"
 #include "output/interface_cycle.h"
+#include "tests/support/program_rig.h"
 #include "tests/support/screens_fixture.h"
 
 using namespace qb;
-using qbtest::Rig;
+using Rig = qbtest::ProgramRig;
 
 namespace {
 
@@ -39,8 +40,8 @@ std::vector<uint16_t> Typed(const std::string& text) {
 }
 
 // LIVEDSK on a job-language model of three items, the data file as interface.
-struct LiveRig : Rig {
-  LiveRig() : Rig(ProgramKind::Livedsk) {
+struct LiveRig : qbtest::ProgramRig {
+  LiveRig() : ProgramRig(ProgramKind::Livedsk) {
     qbtest::ImageModel m = qbtest::Chain(3);
     m.mode = "PJL";
     dir.Write("MODEL.STE", qbtest::ImageOf(m));

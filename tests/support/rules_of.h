@@ -1,5 +1,5 @@
-// The rules of each program by its kind, for tests that run both programs
-// from one table of cases.
+// The real rules of each program by its kind, for the tests of the programs
+// themselves and the whole-program tests that run both from one table of cases.
 #pragma once
 
 #include "bootdesk/bootdesk_rules.h"

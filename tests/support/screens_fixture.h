@@ -1,6 +1,7 @@
 // Test rig for the screens: the sample models of the screen tests (described
 // with the shared builder), a fake console and ports, host file services on a
-// fresh temporary directory, and a Program.
+// fresh temporary directory, and a Program on the rules a test's layer gives
+// (the console-level stand-ins unless told otherwise).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,8 @@
 #include "platform/fake/fake_ports.h"
 #include "platform/host/files/host_files.h"
 #include "tests/support/model_builder.h"
-#include "tests/support/rules_of.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_rules.h"
 
 namespace qbtest {
 
@@ -64,8 +65,11 @@ struct Rig {
   qb::Platform platform;
   qb::Program p;
 
-  explicit Rig(qb::ProgramKind kind = qb::ProgramKind::Bootdesk)
-      : files(dir.path()), platform{con, files, ports}, p(platform, qbtest::RulesOf(kind)) {}
+  // A Program on the rules given.
+  explicit Rig(const qb::ProgramRules& rules)
+      : files(dir.path()), platform{con, files, ports}, p(platform, rules) {}
+  // A Program on the console-level stand-in of the program of this kind.
+  explicit Rig(qb::ProgramKind kind = qb::ProgramKind::Bootdesk) : Rig(TestRules(kind)) {}
 
   // Puts a model image in place as if it had been loaded.
   void Load(const ImageModel& m) {

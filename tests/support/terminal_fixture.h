@@ -7,13 +7,13 @@
 #include "console/program.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/null_services.h"
-#include "tests/support/rules_of.h"
+#include "tests/support/test_rules.h"
 
 namespace qbtest {
 
 class TerminalTest : public ConsoleTest {
  protected:
-  TerminalTest() : platform{con, files, ports}, p(platform, RulesOf(qb::ProgramKind::Livedsk)) {}
+  TerminalTest() : platform{con, files, ports}, p(platform, TestRules(qb::ProgramKind::Livedsk)) {}
 
   NoFiles files;
   NoPorts ports;

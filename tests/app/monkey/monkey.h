@@ -1,9 +1,13 @@
-// Monkey test of both programs on the fake platform: runs of random key words
-// over the sample models, one run after another, with every send captured.
+// Monkey test of a program on the fake platform: runs of random key words
+// over its sample models, one run after another, with every send captured.
 // After every key it checks the highlight of the settings screen; after every
 // completed send it checks the capture against the stream of the model file as
 // saved; at every end it checks that the program left the console as found.
 // QB_MONKEY_SEED and QB_MONKEY_KEYS choose the seed and the number of keys.
+// Each program's monkey test includes this once and instantiates Monkey with
+// its own rules and sample models.
+#pragma once
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,7 +38,6 @@
 #include "platform/fake/fake_console.h"
 #include "platform/fake/fake_ports.h"
 #include "platform/host/files/host_files.h"
-#include "tests/support/rules_of.h"
 #include "tests/support/temp_dir.h"
 
 using namespace qb;
@@ -290,15 +293,21 @@ std::string StreamOfSavedModel(const std::string& dir, const std::string& file,
 
 struct MonkeyCase {
   ProgramKind kind;
+  const ProgramRules* rules;
   std::vector<std::string> models;
 };
+
+// Names the case by its program in test output.
+void PrintTo(const MonkeyCase& c, std::ostream* os) {
+  *os << c.rules->texts.commandName;
+}
 
 class Monkey : public ::testing::TestWithParam<MonkeyCase> {};
 
 // Random keys over every sample model of the program, run after run.
 TEST_P(Monkey, RandomKeys) {
   const MonkeyCase& mc = GetParam();
-  const ProgramRules& rules = qbtest::RulesOf(mc.kind);
+  const ProgramRules& rules = *mc.rules;
   uint64_t seed = EnvNumber("QB_MONKEY_SEED", 20261223);
   uint64_t total = EnvNumber("QB_MONKEY_KEYS", 6000);
   bool boot = mc.kind == ProgramKind::Bootdesk;
@@ -433,15 +442,5 @@ TEST_P(Monkey, RandomKeys) {
   std::cout << std::endl;
   EXPECT_EQ(fault, "") << "seed " << seed;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Programs, Monkey,
-    ::testing::Values(MonkeyCase{ProgramKind::Bootdesk,
-                                 {"QB2480C.STA", "QB2480Q.STA", "QB2480G.GAP"}},
-                      MonkeyCase{ProgramKind::Livedsk,
-                                 {"QB6100C.STE", "QB6100Q.STE", "QB820A.STE", "QB820B.STE"}}),
-    [](const auto& info) {
-      return info.param.kind == ProgramKind::Bootdesk ? "Bootdesk" : "Livedsk";
-    });
 
 }  // namespace
