@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "output/output_target.h"
-#include "tests/output/output_fixture.h"
+#include "tests/app/send_fixture.h"
 
 namespace qbtest {
 using namespace qb;
 namespace {
 
-using qbtest::Rig;
+using Rig = qbtest::SendRig;
 using qbtest::TwoItemJobModel;
 using Resident = FakePorts::Resident;
 

@@ -2,6 +2,10 @@
 // port, the resident program around open targets, the return to LPT1.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "output/output_target.h"
 #include "tests/output/output_fixture.h"
 
@@ -21,13 +25,13 @@ TEST(OpenOutput, OnlyBit7OfTheParallelStatusDecides) {
     Rig r;
     r.ports.SetResident(Resident::On);
     r.ports.Printer(0).status = c.status;
-    EXPECT_EQ(OpenOutput(r.p.output, r.ports), c.result) << int(c.status);
+    EXPECT_EQ(OpenOutput(r.output, r.ports), c.result) << int(c.status);
     if (c.result == 0) {
       // A busy port leaves the resident program alone.
       EXPECT_EQ(r.ports.CallNames(), std::vector<std::string>{"status LPT1"});
-      EXPECT_EQ(r.p.output.FilterSuspended, 0);
+      EXPECT_EQ(r.output.FilterSuspended, 0);
     } else {
-      (void)CloseOutput(r.p.output, r.ports);  // nothing was written
+      (void)CloseOutput(r.output, r.ports);  // nothing was written
     }
   }
 }
@@ -35,7 +39,7 @@ TEST(OpenOutput, OnlyBit7OfTheParallelStatusDecides) {
 TEST(OpenOutput, ResidentProgramIsOffExactlyWhileTheTargetIsOpen) {
   Rig r;
   r.ports.SetResident(Resident::On);
-  OutputTarget& out = r.p.output;
+  OutputTarget& out = r.output;
   out.InterfaceKind = InterfaceCom;
   std::strcpy(out.InterfaceName, "COM1");
   out.PortHandle = OpenOutput(out, r.ports);
@@ -54,9 +58,9 @@ TEST(OpenOutput, ResidentProgramAlreadyOffOrAbsentIsNotSwitched) {
   for (Resident state : {Resident::Off, Resident::Absent}) {
     Rig r;
     r.ports.SetResident(state);
-    EXPECT_EQ(OpenOutput(r.p.output, r.ports), 1);
-    EXPECT_EQ(r.p.output.FilterSuspended, 0);
-    EXPECT_TRUE(CloseOutput(r.p.output, r.ports));
+    EXPECT_EQ(OpenOutput(r.output, r.ports), 1);
+    EXPECT_EQ(r.output.FilterSuspended, 0);
+    EXPECT_TRUE(CloseOutput(r.output, r.ports));
     EXPECT_EQ(r.ports.CallNames(),
               (std::vector<std::string>{"status LPT1", "mux 4FB1", "finish LPT1"}));
     EXPECT_EQ(r.ports.ResidentState(), state);
@@ -66,7 +70,7 @@ TEST(OpenOutput, ResidentProgramAlreadyOffOrAbsentIsNotSwitched) {
 TEST(WriteOutput, CountZeroWritesNothingOnAnyKind) {
   for (uint8_t kind : {InterfaceLpt, InterfaceCom, InterfaceDataFile}) {
     Rig r;
-    OutputTarget& out = r.p.output;
+    OutputTarget& out = r.output;
     out.InterfaceKind = kind;
     std::strcpy(out.InterfaceName, "COM1");
     std::strcpy(out.DataFilePath, "ABC._PR");
@@ -82,7 +86,7 @@ TEST(WriteOutput, CountZeroWritesNothingOnAnyKind) {
 
 TEST(SelectLpt1, ResetsKindIndexAndNameButKeepsComIndex) {
   Rig r;
-  OutputTarget& out = r.p.output;
+  OutputTarget& out = r.output;
   out.InterfaceKind = InterfaceCom;
   out.LptIndex = 2;
   out.ComIndex = 3;

@@ -1,6 +1,7 @@
 // End-to-end send driver: loads a model file, sets up the Linux ports from a
-// port table file, and runs SendSettings with a scripted console, printing the
-// result. Also writes the fixture model files the end-to-end script sends.
+// port table file, and runs SendSettings with a scripted console (on the
+// stand-in rules of the program whose files it reads), printing the result.
+// Also writes the fixture model files the end-to-end script sends.
 //
 //   send_driver --fixtures DIR
 //   send_driver --ports TABLE [--program bootdesk|livedsk] [--target LPT1..|COM1..|FILE:PATH]
@@ -21,7 +22,7 @@
 #include "platform/host/files/host_files.h"
 #include "platform/host/ports/host_ports.h"
 #include "tests/output/model_image.h"
-#include "tests/support/rules_of.h"
+#include "tests/support/app_rules.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
   console.PushKey(0x1C0D);  // answers message 6 if it comes
   Platform platform{console, files, hostPorts};
   Program p(platform,
-            qbtest::RulesOf(program == "bootdesk" ? ProgramKind::Bootdesk : ProgramKind::Livedsk));
+            qbtest::AppRules(program == "bootdesk" ? ProgramKind::Bootdesk : ProgramKind::Livedsk));
 
   std::ifstream in(model, std::ios::binary);
   p.model.image.assign(std::istreambuf_iterator<char>(in), {});

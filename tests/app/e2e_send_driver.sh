@@ -3,7 +3,7 @@
 # on 127.0.0.1 that reads, stalls or resets, and a serial line on a socat pty
 # pair. Each send's bytes must equal the command stream, and each failure must
 # come back as message 6 within the limits.
-#   e2e_send.sh SEND_DRIVER BUILD_DIR
+#   e2e_send_driver.sh SEND_DRIVER BUILD_DIR
 set -u
 DRIVER=$1
 BUILD=$2
