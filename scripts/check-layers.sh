@@ -5,6 +5,8 @@
 # header of tests/LAYER/ counts at LAYER.
 # Layers, lowest first: platform, model, output, console, app, then bootdesk
 # and livedsk; tools/qbmodel stands on model and output.
+# No include is exempt: a test that needs a higher layer belongs to that
+# layer's tests, and one that needs a stand-in gets it at its own layer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,17 +57,6 @@ header_rank() {
   esac
 }
 
-# The includes not yet moved down, one "FILE HEADER" a line; an entry that no
-# longer occurs fails too, so that the list only shrinks.
-allow_file=scripts/check-layers.allow
-declare -A allowed=()
-if [[ -f $allow_file ]]; then
-  while read -r f h; do
-    [[ -n $f && $f != \#* ]] && allowed["$f $h"]=1
-  done <"$allow_file"
-fi
-declare -A seen=()
-
 failures=0
 # check FILE LAYER_NAME: report every include of FILE above LAYER_NAME.
 check() {
@@ -75,10 +66,6 @@ check() {
   while IFS= read -r inc; do
     r=$(header_rank "$inc")
     if [[ -n $r && $r -gt $own ]]; then
-      if [[ -n ${allowed["$file $inc"]+set} ]]; then
-        seen["$file $inc"]=1
-        continue
-      fi
       echo "layer: $file ($2) includes $inc" >&2
       failures=$((failures + 1))
     fi
@@ -92,13 +79,6 @@ while IFS= read -r file; do
     */*) check "$file" "${file%%/*}" ;;
   esac
 done < <(git ls-files '*.cpp' '*.h')
-
-for entry in "${!allowed[@]}"; do
-  if [[ -z ${seen[$entry]+set} ]]; then
-    echo "layer: $entry is listed in $allow_file but no longer occurs; remove it" >&2
-    failures=$((failures + 1))
-  fi
-done
 
 if ((failures > 0)); then
   echo "check-layers: $failures include(s) run up a layer" >&2
