@@ -36,6 +36,16 @@ def remember_model(prog, selection_file):
         sys.exit(f"{prog.name} did not remember the benchmark model (no {selection_file})")
 
 
+def fixed_copy(exe, tmp):
+    """A copy of a program in the scratch folder: started from the same path
+    in every clone, it counts the same instructions (its own path is in its
+    arguments and in what it reads of /proc)."""
+    (tmp / "bin").mkdir(exist_ok=True)
+    copy = tmp / "bin" / exe.name
+    shutil.copy2(exe, copy)
+    return copy
+
+
 def ours(build, tmp, base_env, name, model, selection_file, role):
     """bootdesk or livedsk in a folder of its own with the benchmark model,
     remembered so that it opens straight on the grid."""
@@ -45,8 +55,8 @@ def ours(build, tmp, base_env, name, model, selection_file, role):
     subprocess.run([str(build / "bin/qbmodel"), "build", str(folder / "bench.toml"),
                     str(folder / model)], check=True)
     env = dict(base_env, XDG_CONFIG_HOME=str(tmp / "config"))
-    prog = Program(name, [str(build / "bin" / name)], str(folder), env, page=28, keys=OUR_KEYS,
-                   quit=[F2, b"y"], role=role)
+    prog = Program(name, [str(fixed_copy(build / "bin" / name, tmp))], str(folder), env, page=28,
+                   keys=OUR_KEYS, quit=[F2, b"y"], role=role)
     remember_model(prog, selection_file)
     return prog
 
