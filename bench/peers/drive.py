@@ -40,6 +40,7 @@ class Program:
     """
 
     def __init__(self, name, argv, cwd, env, page, keys, quit, role):
+        """Keeps how the program is started and driven."""
         self.name, self.argv, self.cwd, self.env = name, argv, cwd, env
         self.page = page  # entries on the first page
         self.keys = keys  # step name -> key bytes, or None
@@ -55,6 +56,8 @@ class Run:
     """One program on a pty; collects output and screen changes per step."""
 
     def __init__(self, prog, wrap=(), quiet=0.15, first=3.0, env=None):
+        """Starts the program (under wrap, e.g. strace) on a new 80 x 25 pty
+        as the leader of its own session, with it as its terminal."""
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         self.master, self.quiet, self.first = master, quiet, first

@@ -37,6 +37,7 @@ class Scheduler:
     appended to a capture file; it stops when its helper's input closes."""
 
     def __init__(self):
+        """Starts the scheduler and its queue; server is None when it did not come up."""
         script = (f'. "{CUPS_LIB}"; cups_start >&2 || exit 1; '
                   'out="$CUPS_TEST_DIR/out/bench.prn"; : >"$out"; chmod 666 "$out"; '
                   'cups_add_queue Bench "$out" >&2 || exit 1; '

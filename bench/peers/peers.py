@@ -96,6 +96,7 @@ def writes_per_step(prog, tmp, expect):
     counts = []
 
     def count(run, sample):
+        """Takes the log lines the step added as its write calls."""
         lines = log.read_text(errors="replace").count("\n") if log.exists() else 0
         sample["writes"] = lines - sum(counts)
         counts.append(sample["writes"])
@@ -116,6 +117,7 @@ def instructions_per_step(prog, tmp, expect):
     seen = []
 
     def dump(run, sample):
+        """Dumps the counters (zeroing them) and takes the new dumps' total."""
         subprocess.run(["callgrind_control", "-d", str(run.proc.pid)], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60)
         files = sorted(glob.glob(f"{out}/cg.out.*"), key=lambda f: int(f.rsplit(".", 1)[1]))

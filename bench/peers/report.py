@@ -275,9 +275,9 @@ def wall_line(data):
     net = {n: wall[n]["median_ms"] - base for n in PROGRAMS if n in wall and base is not None}
     if len(net) < len(PROGRAMS):
         return ""
-    return (f"- **Wall clock**: start to first screen takes {fmt(net['bootdesk'], 2)} ms beyond the "
-            f"harness's {fmt(base, 2)} ms, {ratio(net['bootdesk'], net['dialog'])} × dialog's and "
-            f"{ratio(net['bootdesk'], net['menuconfig'])} × menuconfig's.")
+    return (f"- **Wall clock**: start to first screen takes {fmt(net['bootdesk'], 2)} ms beyond "
+            f"the harness's {fmt(base, 2)} ms, {ratio(net['bootdesk'], net['dialog'])} × dialog's "
+            f"and {ratio(net['bootdesk'], net['menuconfig'])} × menuconfig's.")
 
 
 def target_cells(data):
@@ -300,8 +300,8 @@ def target_cells(data):
     libs = data.get("libraries", {})
     if libs:
         loaded = ", ".join(libs["loaded"]) or "none"
-        cells["target_modules_now"] = (f"`LD_DEBUG=files`: {loaded}; "
-                                       f"{'no dlopen' if not libs['dlopened'] else 'dlopen: ' + ', '.join(libs['dlopened'])}")
+        opened = "dlopen: " + ", ".join(libs["dlopened"]) if libs["dlopened"] else "no dlopen"
+        cells["target_modules_now"] = f"`LD_DEBUG=files`: {loaded}; {opened}"
         cells["target_modules_met"] = "yes" if not libs["dlopened"] else "no"
     parked = data.get("parking")
     if parked is not None:
