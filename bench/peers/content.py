@@ -25,6 +25,7 @@ def settings():
 
 
 def model_source():
+    """The qbmodel source of the benchmark model: 40 items with Chinese names."""
     lines = ['printerName = "QB-BENCH"', 'modeName = "CODEX"', "prologue = '\\e@'", ""]
     for i, (name, values) in enumerate(settings()):
         lines += ["[[item]]", f'label = "s{i}"', f'displayName = "{name}"',
@@ -35,6 +36,7 @@ def model_source():
 
 
 def dialog_args():
+    """The arguments of a dialog --menu with the 40 settings and their first values."""
     args = ["--menu", "打印机设置", "25", "80", "17"]
     for i, (name, values) in enumerate(settings()):
         args += [f"{i + 1:02d}", f"{name}  {values[0]}"]
@@ -42,6 +44,7 @@ def dialog_args():
 
 
 def kconfig():
+    """A Kconfig of 40 choices with the same prompts and values."""
     lines = ['mainmenu "打印机设置"', ""]
     for i, (name, values) in enumerate(settings()):
         lines += ["choice", f'\tprompt "{name}"', ""]

@@ -1,250 +1,200 @@
 #!/usr/bin/env python3
 """Side-by-side benchmark: bootdesk, dialog --menu and kconfig-mconf on the
 same 40 settings, each driven through a pty at 80 x 25 (TERM=xterm-256color,
-LANG=C.UTF-8) with the same keys.
+LANG=C.UTF-8) with the same script; livedsk runs the script too, for the
+bytes against the shortest string found.
 
-Each program runs the same script: start to the first full screen, Down within
-a page, Down at the page's last entry, page switches (PgUp/PgDn), and a value
+The script's steps, each with the key the program does that work with: start
+to the first full screen, no key, Down within a page, the page turn (our Down
+at the page's last entry; the peers' PgDn there), PgUp, PgDn, and a value
 list opened and closed with Enter (dialog's menu has none). Per step it counts
 the bytes the program wrote, the screen cells that changed (through a small
 xterm model), the read() chunks on the pty master, the write calls (a run
 under strace), the instructions (a run under callgrind, dumped with
 callgrind_control after each step, which zeroes the counters), the time from
 the key to the last byte (median over the plain runs) and the peak resident
-memory of the plain runs (VmHWM).
+memory of the plain runs (VmHWM). wallclock.py adds hyperfine's medians of the
+start and of a start-to-quit script, memory.py the peak after a send.
 
-Usage: peers.py --build BUILD_DIR [--runs N] [--out DIR] [--only NAME...] [--profiles]
+Usage: peers.py --build BUILD_DIR [--runs N] [--out DIR] [--only NAME...]
+                [--profiles] [--page FILE | --no-page] [--from-json RESULTS]
+                [--work DIR] [--jobs N]
 (--profiles keeps each program's callgrind dumps, one per step in script
-order, in OUT/callgrind-NAME/ for callgrind_annotate.)
+order, in OUT/callgrind-NAME/ for callgrind_annotate; the page, by default
+docs/performance.md, is written only when every program was measured;
+--from-json writes the tables and the page again from a past run.)
 """
 import argparse
+import contextlib
 import fcntl
 import glob
 import json
-import os
+import multiprocessing
 import re
-import select
 import shutil
-import signal
 import statistics
-import struct
 import subprocess
 import sys
-import tempfile
-import termios
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
-import content  # noqa: E402
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+sys.path.insert(0, str(HERE))
+import callgrind  # noqa: E402
+import facts  # noqa: E402
+import memory  # noqa: E402
 import report  # noqa: E402
 import shortest  # noqa: E402
-import vt  # noqa: E402
+import wallclock  # noqa: E402
+from drive import DOWN, Run  # noqa: E402
+from subjects import OUR_KEYS, programs  # noqa: E402
 
-COLS, ROWS = 80, 25
-DOWN, UP, PGUP, PGDN, ENTER = b"\x1bOB", b"\x1bOA", b"\x1b[5~", b"\x1b[6~", b"\r"
-STEPS = ["start", "idle", "down", "down_end", "page_up", "page_down", "list_open", "list_close"]
+STEPS = ["start", "idle", "down", "page_turn", "page_up", "page_down", "list_open", "list_close"]
 STEP_NAMES = {"start": "start to first full screen", "idle": "no key (what measuring adds)",
-              "down": "Down within a page",
-              "down_end": "Down at the page's end", "page_up": "PgUp (to the first page)",
-              "page_down": "PgDn (to the second page)",
+              "down": "Down within a page", "page_turn": "page turn at the page's end",
+              "page_up": "PgUp (to the first page)", "page_down": "PgDn (to the second page)",
               "list_open": "value list opened (Enter)", "list_close": "value list closed (Enter)"}
-
-
-class Program:
-    """One program under test: how to start it and its page size."""
-
-    def __init__(self, name, argv, cwd, env, page, has_list):
-        self.name, self.argv, self.cwd, self.env = name, argv, cwd, env
-        self.page, self.has_list = page, has_list  # entries on the first page
-
-
-class Run:
-    """One program on a pty; collects output and screen changes per step."""
-
-    def __init__(self, prog, wrap=(), quiet=0.15, first=3.0):
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-        self.master, self.quiet, self.first = master, quiet, first
-        self.screen = vt.Screen(COLS, ROWS)
-        self.t0 = time.monotonic()
-        self.proc = subprocess.Popen(
-            list(wrap) + prog.argv, cwd=prog.cwd, env=prog.env, stdin=slave, stdout=slave,
-            stderr=slave, start_new_session=True, close_fds=True,
-            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-        os.close(slave)
-
-    def settle(self, start, quiet):
-        """Reads until the program is quiet; (bytes, chunks, seconds to last byte)."""
-        total = chunks = 0
-        last = start
-        deadline = start + self.first
-        while True:
-            timeout = (last + quiet if total else deadline) - time.monotonic()
-            if timeout <= 0:
-                break
-            r, _, _ = select.select([self.master], [], [], timeout)
-            if not r:
-                break
-            try:
-                data = os.read(self.master, 65536)
-            except OSError:
-                break
-            if not data:
-                break
-            last = time.monotonic()
-            total += len(data)
-            chunks += 1
-            self.screen.feed(data)
-        return total, chunks, (last - start) if total else 0.0
-
-    def step(self, keys, search=False):
-        """Sends keys and waits; with search, also the shortest byte string
-        found for the step's change of screen (see shortest.py)."""
-        state = shortest.state_of(self.screen)
-        before = self.screen.snapshot()
-        start = time.monotonic()
-        if keys:
-            os.write(self.master, keys)
-        elif keys == b"":
-            start = self.t0
-        nbytes, chunks, secs = self.settle(start, self.quiet * (4 if keys == b"" else 1))
-        after = self.screen.snapshot()
-        sample = {"bytes": nbytes, "chunks": chunks, "seconds": secs,
-                  "cells": vt.Screen.changed(before, after)}
-        if search:
-            sample["shortest"] = shortest.shortest(state, after) if nbytes else 0
-        return sample
-
-    def peak_rss_kib(self):
-        """VmHWM of the program (getrusage of a forked child would count the
-        parent's pages copied before exec)."""
-        try:
-            status = Path(f"/proc/{self.proc.pid}/status").read_text()
-            return int(re.search(r"^VmHWM:\s+(\d+)", status, re.M).group(1))
-        except (OSError, AttributeError):
-            return 0
-
-    def end(self):
-        rss = self.peak_rss_kib()
-        try:
-            os.killpg(self.proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        self.proc.wait(timeout=30)
-        os.close(self.master)
-        return rss
+QUIET, QUIET_STRACE, QUIET_CALLGRIND = 0.15, 0.3, 0.5
+ALL = ("bootdesk", "dialog", "menuconfig", "livedsk")  # what a whole run measures
 
 
 def script(prog):
     """The steps of the run as (step name or None to discard, keys)."""
-    steps = [("start", b""), ("idle", None)] + [("down", DOWN)] * 4
+    steps = [("start", b""), ("idle", None)] + [("down", prog.key("down"))] * 4
     steps.append((None, DOWN * (prog.page - 5)))  # to the page's last entry
-    steps.append(("down_end", DOWN))
-    steps += [("page_up", PGUP), ("page_down", PGDN)] * 2
-    if prog.has_list:
-        steps += [("list_open", ENTER), ("list_close", ENTER)] * 2
+    steps.append(("page_turn", prog.key("page_turn")))
+    steps += [("page_up", prog.key("page_up")), ("page_down", prog.key("page_down"))] * 2
+    if prog.key("list_open"):
+        steps += [("list_open", prog.key("list_open")), ("list_close", prog.key("list_close"))] * 2
     return steps
 
 
-def drive(prog, wrap=(), quiet=0.15, first=3.0, after_step=None, search=False):
-    """Runs the script once; the samples per step, the peak RSS and the final screen."""
+def drive(prog, wrap=(), quiet=QUIET, first=3.0, after_step=None, search=False, expect=None):
+    """Runs the script once; the samples per step, the bytes of each script
+    position, the peak RSS and the final screen. expect: the bytes each
+    position gave in a plain run, waited for before the quiet time counts."""
     run = Run(prog, wrap, quiet, first)
     samples = {s: [] for s in STEPS}
-    for name, keys in script(prog):
-        sample = run.step(keys, search=search and name is not None)
+    sizes = []
+    for i, (name, keys) in enumerate(script(prog)):
+        sample = run.step(keys, search=search and name is not None,
+                          expect=expect[i] if expect else 0)
+        sizes.append(sample["bytes"])
         if after_step:
             after_step(run, sample)
         if name:
             samples[name].append(sample)
     screen = run.screen.text()
     rss = run.end()
-    return samples, rss, screen
+    return samples, sizes, rss, screen
 
 
-def writes_per_step(prog, tmp):
+def writes_per_step(prog, tmp, expect):
     """Write calls per step, from a run under strace (the log is flushed per line)."""
     log = tmp / f"{prog.name}.strace"
     counts = []
 
     def count(run, sample):
+        """Takes the log lines the step added as its write calls."""
         lines = log.read_text(errors="replace").count("\n") if log.exists() else 0
         sample["writes"] = lines - sum(counts)
         counts.append(sample["writes"])
 
-    samples, _, _ = drive(prog, ["strace", "-qq", "-e", "trace=write,writev", "-e", "signal=none",
-                                 "-o", str(log)], quiet=0.3, first=5.0, after_step=count)
+    samples, sizes, _, _ = drive(prog, ["strace", "-qq", "-e", "trace=write,writev", "-e",
+                                        "signal=none", "-o", str(log)],
+                                 quiet=QUIET_STRACE, first=10.0, after_step=count, expect=expect)
+    check_sizes(prog, "strace", sizes, expect)
     return {s: [x["writes"] for x in v] for s, v in samples.items()}
 
 
-def instructions_per_step(prog, tmp):
-    """Instructions per step: callgrind dumps after each step zero its counters."""
+def instructions_per_step(prog, tmp, expect):
+    """Instructions per step (callgrind dumps after each step zero its
+    counters), and the instructions by object of the start and of the first
+    Down within a page."""
     out = tmp / f"cg-{prog.name}"
     out.mkdir()
     seen = []
 
     def dump(run, sample):
-        pid = run.proc.pid
-        subprocess.run(["callgrind_control", "-d", str(pid)], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=30)
+        """Dumps the counters (zeroing them) and takes the new dumps' total."""
+        subprocess.run(["callgrind_control", "-d", str(run.proc.pid)], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
         files = sorted(glob.glob(f"{out}/cg.out.*"), key=lambda f: int(f.rsplit(".", 1)[1]))
         new = [f for f in files if f not in seen]
         ir = None  # no dump: callgrind_control could not reach the program
         for f in new:
-            m = re.search(r"^(?:summary|totals): (\d+)", Path(f).read_text(errors="replace"), re.M)
-            ir = (ir or 0) + (int(m.group(1)) if m else 0)
+            ir = (ir or 0) + (callgrind.total(f) or 0)
         seen.extend(new)
         sample["ir"] = ir
+        sample["dumps"] = new
 
     wrap = ["valgrind", "--tool=callgrind", "--quiet", f"--callgrind-out-file={out}/cg.out"]
-    samples, _, _ = drive(prog, wrap, quiet=0.5, first=20.0, after_step=dump)
-    return {s: [x["ir"] for x in v if x["ir"] is not None] for s, v in samples.items()}
+    samples, sizes, _, _ = drive(prog, wrap, quiet=QUIET_CALLGRIND, first=60.0, after_step=dump,
+                                 expect=expect)
+    check_sizes(prog, "callgrind", sizes, expect)
+    objects = {}
+    for s in ("start", "down"):
+        if samples[s] and samples[s][0]["dumps"]:
+            objects[s] = callgrind.by_object(samples[s][0]["dumps"][0])
+    irs = {s: [x["ir"] for x in v if x["ir"] is not None] for s, v in samples.items()}
+    return irs, objects
 
 
-def programs(build, tmp):
-    base_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(tmp),
-                "TERM": "xterm-256color", "LANG": "C.UTF-8"}
-    ours = tmp / "bootdesk"
-    ours.mkdir()
-    (ours / "bench.toml").write_text(content.model_source() + "\n", encoding="utf-8")
-    subprocess.run([str(build / "bin/qbmodel"), "build", str(ours / "bench.toml"), str(ours / "BENCH.STA")],
-                   check=True)
-    (tmp / "config/quillarbridge").mkdir(parents=True)
-    (tmp / "config/quillarbridge/ports").write_text(f"LPT1 = file:{tmp}/lpt1.prn\n")
-    env = dict(base_env, XDG_CONFIG_HOME=str(tmp / "config"))
-    qb = Program("bootdesk", [str(build / "bin/bootdesk")], str(ours), env, page=28, has_list=True)
-    # Choose the model once, so that every measured start opens its grid.
-    run = Run(qb)
-    for keys in (b"", ENTER, ENTER):
-        run.step(keys)
-    run.end()
-    if not (ours / "BOOTDESK.DEF").exists():
-        sys.exit("bootdesk did not remember the benchmark model (no BOOTDESK.DEF)")
-
-    kdir = tmp / "kconfig"
-    kdir.mkdir()
-    (kdir / "Kconfig").write_text(content.kconfig(), encoding="utf-8")
-    kenv = dict(base_env, KCONFIG_CONFIG=str(kdir / ".config"))
-    mconf = shutil.which("kconfig-mconf") or "kconfig-mconf"
-    return [qb,
-            Program("dialog", ["dialog"] + content.dialog_args(), str(tmp), base_env, page=17, has_list=False),
-            Program("menuconfig", [mconf, "Kconfig"], str(kdir), kenv, page=11, has_list=True)]
+def check_sizes(prog, what, sizes, expect):
+    """Warns when a measured run's output differs from the plain run's, which
+    would put one step's work into another."""
+    if expect and sizes != expect:
+        print(f"warning: {prog.name} under {what} wrote {sizes}, the plain run {expect}",
+              file=sys.stderr)
 
 
 def median(xs):
+    """The median of a list, None when it is empty."""
     return statistics.median(xs) if xs else None
 
 
-def measure(prog, runs, tmp):
+def plain_runs(prog, runs):
+    """The plain runs of one program; the first keeps each step's screens for
+    the search of the shortest strings."""
     plain = [drive(prog, search=i == 0) for i in range(runs)]
-    first, rss_first, screen = plain[0]
-    result = {"screen": screen, "rss_kib": max(r for _, r, _ in plain), "steps": {}}
-    writes = writes_per_step(prog, tmp)
-    irs = instructions_per_step(prog, tmp)
+    for _, other, _, _ in plain[1:]:
+        check_sizes(prog, "a second plain run", other, plain[0][1])
+    return plain
+
+
+def instrumented(prog, tmp, sizes):
+    """Write calls and instructions per step (a strace and a callgrind run),
+    and the instructions by object."""
+    writes = writes_per_step(prog, tmp, sizes)
+    irs, objects = instructions_per_step(prog, tmp, sizes)
+    return writes, irs, objects
+
+
+def search_one(screens):
+    """The shortest string found for one sample's (state before, screen
+    after); 0 for a step that wrote nothing."""
+    return shortest.shortest(*screens) if screens else 0
+
+
+def searched_samples(plains):
+    """Every sample of the first plain runs that keeps its screens."""
+    return [x for plain in plains.values() for step in plain[0][0].values() for x in step
+            if "search" in x]
+
+
+def summary(prog, plain, writes, irs, objects):
+    """One program's results: the median of each measure per step, the peak
+    memory, the keys and the last screen."""
+    first, _, _, screen = plain[0]
+    result = {"screen": screen, "rss_kib": max(r for _, _, r, _ in plain), "steps": {},
+              "parked": parked_downs(first["down"]), "objects": objects, "role": prog.role,
+              "keys": {s: prog.key(s).decode("latin-1") if prog.key(s) else None
+                       for s in OUR_KEYS}}
     for s in STEPS:
         if not first[s]:
             continue
-        times = [x["seconds"] for samples, _, _ in plain for x in samples[s]]
+        times = [x["seconds"] for samples, _, _, _ in plain for x in samples[s]]
         result["steps"][s] = {
             "bytes": median([x["bytes"] for x in first[s]]),
             "shortest": median([x["shortest"] for x in first[s] if x.get("shortest") is not None]),
@@ -254,11 +204,85 @@ def measure(prog, runs, tmp):
             "writes": median(writes.get(s, [])),
             "ir": median(irs.get(s, [])),
             "ms": 1000 * median(times),
+            "samples": len(first[s]),
         }
     return result
 
 
-def main():
+MOVE_AT_END = re.compile(rb"(\x1b\[[0-9;]*[HfGdABCD]|[\r\b])$")
+
+
+def parked_downs(result_samples):
+    """How many Downs within a page end their paint with a cursor move (a
+    cursor parked while it is hidden) rather than with a character."""
+    return sum(1 for x in result_samples if MOVE_AT_END.search(x["tail"]))
+
+
+@contextlib.contextmanager
+def work_folder(path):
+    """The run's scratch folder, at the same path on every run: a peer shows
+    the path of its files on its screen (menuconfig's title), so another
+    path would change its bytes and instructions. A lock keeps a second run
+    out; the folder is emptied before and removed after."""
+    with open(f"{path}.lock", "w") as lock:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            sys.exit(f"another run of the benchmark is using {path}")
+        shutil.rmtree(path, ignore_errors=True)
+        path.mkdir(mode=0o700)
+        try:
+            yield path
+        finally:
+            shutil.rmtree(path, ignore_errors=True)
+
+
+def phase(what, since):
+    """Names the phase the run starts, with the minutes so far."""
+    print(f"[{(time.monotonic() - since) / 60:4.1f} min] {what} ...", file=sys.stderr, flush=True)
+
+
+def measure_all(progs, args, tmp, out):
+    """Every measure of every program. The timed parts run alone, one after
+    the other: the plain runs, hyperfine, the sends. Then the strace and
+    callgrind runs (one process per program) and the searches of the shortest
+    strings (--jobs processes) run at once, since they count and do not time."""
+    began = time.monotonic()
+    full = [p for p in progs if p.role != "limits"]
+    # Forked before anything else runs, so that no worker inherits a busy lock.
+    with multiprocessing.Pool(max(1, len(full))) as runs, multiprocessing.Pool(args.jobs) as jobs:
+        plains = {}
+        for prog in progs:
+            phase(f"plain runs of {prog.name}", began)
+            plains[prog.name] = plain_runs(prog, args.runs)
+        phase("wall-clock medians under hyperfine", began)
+        clocks = wallclock.measure(full, out, tmp)
+        phase("peak memory after a send, libraries loaded", began)
+        sends = {p.name: memory.after_sends(p, tmp) for p in progs if p.role == "ours"}
+        libraries = {p.name: facts.libraries_loaded(p, tmp) for p in progs if p.role == "ours"}
+        phase("strace and callgrind runs, the shortest strings", began)
+        counted = {p.name: runs.apply_async(instrumented, (p, tmp, plains[p.name][0][1]))
+                   for p in full}
+        samples = searched_samples(plains)
+        for x, found in zip(samples, jobs.map(search_one, [x.pop("search") for x in samples])):
+            x["shortest"] = found
+        counted = {name: c.get() for name, c in counted.items()}
+    results = {}
+    for prog in progs:
+        writes, irs, objects = counted.get(prog.name, ({}, {}, {}))
+        results[prog.name] = summary(prog, plains[prog.name], writes, irs, objects)
+        if args.profiles and (tmp / f"cg-{prog.name}").exists():
+            shutil.copytree(tmp / f"cg-{prog.name}", out / f"callgrind-{prog.name}",
+                            dirs_exist_ok=True)
+    if clocks:
+        clocks["scripts"]["start"]["ir"] = {n: results[n]["steps"]["start"]["ir"]
+                                            for n in clocks["scripts"]["start"]["counts"]}
+    phase("done", began)
+    return results, sends, libraries, clocks
+
+
+def arguments():
+    """The command line."""
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", default="build")
     ap.add_argument("--runs", type=int, default=3, help="plain runs for the median times")
@@ -266,38 +290,68 @@ def main():
     ap.add_argument("--only", nargs="*", help="measure only these programs")
     ap.add_argument("--profiles", action="store_true",
                     help="keep the callgrind dumps in OUT/callgrind-NAME/ (cg.out.N: step N)")
-    args = ap.parse_args()
+    ap.add_argument("--page", default=str(ROOT / "docs/performance.md"),
+                    help="the performance page to write (only after a run of every program)")
+    ap.add_argument("--no-page", action="store_true", help="write no page")
+    ap.add_argument("--from-json", metavar="RESULTS",
+                    help="measure nothing: write the tables and the page from a results.json")
+    ap.add_argument("--work", default="/tmp/qb-bench-peers",
+                    help="the scratch folder (the same path on every run keeps the counts)")
+    ap.add_argument("--jobs", type=int, default=3,
+                    help="processes for the searches of the shortest strings")
+    return ap.parse_args()
+
+
+def run(args, build, out):
+    """Measures the programs; every number of the run, with its facts."""
+    began = time.monotonic()
+    with work_folder(Path(args.work)) as tmp:
+        progs = [p for p in programs(build, tmp) if not args.only or p.name in args.only]
+        results, sends, libraries, clocks = measure_all(progs, args, tmp, out)
+    return {"versions": facts.versions(build), "machine": facts.machine(), "results": results,
+            "wallclock": clocks, "sends": sends, "benches": facts.other_benches(build),
+            "libraries": libraries.get("bootdesk", {}),
+            "parking": results["bootdesk"]["parked"] if "bootdesk" in results else None,
+            "script": {p.name: [[s, k.decode("latin-1") if k else None] for s, k in script(p)]
+                       for p in progs},
+            "quiet_s": {"plain": QUIET, "strace": QUIET_STRACE, "callgrind": QUIET_CALLGRIND},
+            "runs": args.runs, "minutes": (time.monotonic() - began) / 60}
+
+
+def publish(data, args, out):
+    """Writes results.md, the last screens and, after a run of every
+    program, the page; prints the tables."""
+    md = report.results_table(data, STEPS, STEP_NAMES)
+    (out / "results.md").write_text(md + "\n")
+    for name, r in data["results"].items():
+        (out / f"{name}.screen.txt").write_text(r["screen"] + "\n")
+    print(md)
+    if args.no_page:
+        pass
+    elif set(ALL) <= set(data["results"]):
+        report.write_page(data, STEPS, STEP_NAMES, HERE / "performance.md.in",
+                          HERE / "limit_notes.md", Path(args.page))
+        print(f"\nthe page: {args.page}", file=sys.stderr)
+    else:
+        print("\nnot every program was measured (--only): the page is left as it is",
+              file=sys.stderr)
+    print(f"results in {out}/results.md, results.json and the last screens in *.screen.txt",
+          file=sys.stderr)
+
+
+def main():
+    """Measures every program (or reads a past run), then writes results.json,
+    results.md and the page."""
+    args = arguments()
     build = Path(args.build).resolve()
     out = Path(args.out or build / "bench-peers")
     out.mkdir(parents=True, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix="qb-peers-") as t:
-        tmp = Path(t)
-        results = {}
-        for prog in programs(build, tmp):
-            if args.only and prog.name not in args.only:
-                continue
-            print(f"measuring {prog.name} ...", file=sys.stderr, flush=True)
-            results[prog.name] = measure(prog, args.runs, tmp)
-            if args.profiles:
-                shutil.copytree(tmp / f"cg-{prog.name}", out / f"callgrind-{prog.name}",
-                                dirs_exist_ok=True)
-    versions = {}
-    for cmd in (["dialog", "--version"], ["dpkg-query", "-W", "-f=${Version}", "kconfig-frontends-nox"],
-                ["valgrind", "--version"], [str(build / "bin/bootdesk"), "--version"]):
-        try:
-            versions[cmd[0] if cmd[0] != "dpkg-query" else "kconfig-frontends-nox"] = subprocess.run(
-                cmd, capture_output=True, text=True, timeout=10).stdout.strip()
-        except OSError:
-            pass
-    md = report.table(results, STEPS, STEP_NAMES)
-    (out / "results.json").write_text(json.dumps({"versions": versions, "results": results},
-                                                 ensure_ascii=False, indent=1))
-    (out / "results.md").write_text(md + "\n")
-    for name, r in results.items():
-        (out / f"{name}.screen.txt").write_text(r["screen"] + "\n")
-    print(md)
-    print(f"\nresults in {out}/results.md, results.json and the last screens in *.screen.txt",
-          file=sys.stderr)
+    if args.from_json:
+        data = json.loads(Path(args.from_json).read_text())
+    else:
+        data = run(args, build, out)
+        (out / "results.json").write_text(json.dumps(data, ensure_ascii=False, indent=1))
+    publish(data, args, out)
 
 
 if __name__ == "__main__":
