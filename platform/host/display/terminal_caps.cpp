@@ -4,6 +4,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include <utility>
+
 namespace qb {
 
 namespace {
@@ -14,14 +16,6 @@ std::string Raw(const char* name) {
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   return s;
 }
-
-// The strings that take numbers and that the display or ncurses itself
-// formats: the moves, erases, inserts, deletes, scrolls, colours and
-// attributes. ncurses weighs its moves by formatting them when it sets the
-// screen up, so one it would misread must keep the entry from being used.
-constexpr const char* kNumericStrings[] = {
-    "cup", "hpa", "vpa",  "cub", "cud",   "cuf",   "cuu",  "ech",  "rep", "ich",   "dch",   "il",
-    "dl",  "csr", "indn", "rin", "setaf", "setab", "setf", "setb", "sgr", "initc", "initp", "scp"};
 
 // A terminfo flag.
 bool Flag(const char* name) {
@@ -34,12 +28,19 @@ std::string TerminalString(const char* name) {
   return WithoutPadding(Raw(name));
 }
 
-std::string TerminalDriveProblem() {
-  for (const char* name : kNumericStrings) {
+// A string the terminal has that did not compile and format within bounds
+// names the entry as one that cannot be used; only such a string is tried again, for the reason.
+std::string TerminalDriveProblem(const TerminalCaps& c) {
+  const std::pair<const char*, const TermParam*> formatted[] = {
+      {"cup", &c.cup},     {"hpa", &c.hpa},     {"vpa", &c.vpa},   {"cuf", &c.cuf},
+      {"ech", &c.ech},     {"ich", &c.ich},     {"rep", &c.rep},   {"csr", &c.csr},
+      {"setaf", &c.setaf}, {"setab", &c.setab}, {"setf", &c.setf}, {"setb", &c.setb}};
+  for (const auto& [name, param] : formatted) {
+    if (param->Present()) continue;
     std::string problem = TermParamProblem(Raw(name));
     if (!problem.empty()) return "has a " + std::string(name) + " that cannot be used: " + problem;
   }
-  if (!TermParam(Raw("cup")).Present()) return "cannot position the cursor";
+  if (!c.cup.Present()) return "cannot position the cursor";
   return "";
 }
 
@@ -78,6 +79,11 @@ TerminalCaps LoadTerminalCaps() {
   c.rmcup = TerminalString("rmcup");
   c.smkx = TerminalString("smkx");
   c.rmkx = TerminalString("rmkx");
+  c.enacs = TerminalString("enacs");
+  c.rmir = TerminalString("rmir");
+  c.smam = TerminalString("smam");
+  c.rmam = TerminalString("rmam");
+  c.smm = TerminalString("smm");
   c.autoMargin = Flag("am");
   c.eatNewline = Flag("xenl");
   c.backColourErase = Flag("bce");

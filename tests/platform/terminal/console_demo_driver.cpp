@@ -7,6 +7,7 @@
 #include "console/terminal.h"
 #include "model/gb2312.h"
 #include "platform/host/terminal/host_console.h"
+#include "platform/host/terminal/host_locale.h"
 #include "tests/support/null_services.h"
 #include "tests/support/rules_of.h"
 
@@ -52,6 +53,8 @@ void ShowKey(ConsoleServices& con, uint16_t word) {
 }  // namespace
 
 int main() {
+  std::string unusable;
+  PrepareLocale(unusable);  // as the programs' start does, before the console is made
   HostConsole con;
   qbtest::NoFiles files;
   qbtest::NoPorts ports;
