@@ -65,7 +65,7 @@ HostDisplay::~HostDisplay() {
 
 bool HostDisplay::LoadTerminal(int fd) {
   if (!terminfo_.Load(fd)) return false;
-  if (!capsLoaded_) caps_ = LoadTerminalCaps();
+  if (!capsLoaded_) ReadTerminalCaps(caps_);
   capsLoaded_ = true;
   return true;
 }

@@ -29,6 +29,8 @@ struct TerminalCaps {
 
 // The capabilities of the current terminfo entry.
 TerminalCaps LoadTerminalCaps();
+// The same into caps, every one of them set (none when no entry is current).
+void ReadTerminalCaps(TerminalCaps& caps);
 // A terminfo string without its padding, or "" when the terminal has none.
 std::string TerminalString(const char* name);
 // Why the terminal whose capabilities these are cannot drive the screen, as
