@@ -152,9 +152,7 @@ void TerminalReader::ReadBytes(bool* ended) {
     *ended = true;
     return;
   }
-  std::vector<TermInput> out;
-  decoder_.Feed(buffer, static_cast<size_t>(n), out);
-  queue_.insert(queue_.end(), out.begin(), out.end());
+  decoder_.Feed(buffer, static_cast<size_t>(n), queue_);
 }
 
 // A resume or resize is reported before any key read after it.
@@ -166,11 +164,12 @@ TerminalRead TerminalReader::Next() {
       r.event = wake.resumed ? InputEvent::Resume : InputEvent::Resize;
       return r;
     }
-    if (!queue_.empty()) {
-      r.input = queue_.front();
-      queue_.pop_front();
+    if (head_ < queue_.size()) {
+      r.input = queue_[head_++];
       return r;
     }
+    queue_.clear();  // all taken: the space is used again
+    head_ = 0;
     pollfd fds[2] = {{fd_, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
     int ready = poll(fds, WakeFd() >= 0 ? 2 : 1, decoder_.Pending() ? kEscDelayMs : -1);
     if (ready < 0 && errno == EINTR) continue;
@@ -179,9 +178,7 @@ TerminalRead TerminalReader::Next() {
       return r;
     }
     if (ready == 0) {
-      std::vector<TermInput> out;
-      decoder_.Flush(out);
-      queue_.insert(queue_.end(), out.begin(), out.end());
+      decoder_.Flush(queue_);
       continue;
     }
     if (fds[0].revents != 0) {

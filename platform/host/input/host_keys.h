@@ -5,7 +5,6 @@
 
 #include <curses.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -49,7 +48,8 @@ class TerminalReader {
 
   int fd_;
   KeyDecoder decoder_;
-  std::deque<TermInput> queue_;
+  std::vector<TermInput> queue_;  // inputs decoded, from head_ on not yet taken
+  size_t head_ = 0;
 };
 
 }  // namespace qb
