@@ -7,7 +7,6 @@ namespace qb {
 
 const std::vector<std::string>& ListedNames(FolderListing& listing, FileServices& files) {
   if (listing.read) return listing.names;
-  listing.names.clear();
   char found[13];
   for (bool more = files.FindFirst("*.*", found); more; more = files.FindNext(found))
     listing.names.emplace_back(found);

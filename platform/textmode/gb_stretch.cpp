@@ -39,7 +39,8 @@ void GbStretch::Add(TextScreen& screen, uint8_t b, int x, int y) {
 // The common case of Chinese text, decided without classifying: a byte that
 // is no box byte after settled bytes (a lead waits for its partner, shown
 // single meanwhile; any other byte is settled at once), or after one waiting
-// lead that is no box byte either (the two are a pair). True when done.
+// lead (the two are a pair: a settled byte is never a box byte, so the lead
+// alone cannot be a box run, even when it is a box byte). True when done.
 bool GbStretch::ContinuesText(TextScreen& screen, uint8_t b) {
   size_t n = length_ - 1;  // the new byte's index
   if (IsBoxByte(b)) return false;
@@ -47,7 +48,7 @@ bool GbStretch::ContinuesText(TextScreen& screen, uint8_t b) {
     if (!IsGbLead(b)) settled_ = length_;
     return true;
   }
-  if (settled_ + 1 != n || IsBoxByte(bytes_[n - 1]) || !IsGbLead(bytes_[n - 1])) return false;
+  if (settled_ + 1 != n || !IsGbLead(bytes_[n - 1])) return false;
   bool together = adjacent_[n - 1] != 0;
   screen.CellAt(x_[n - 1], y_[n - 1]).show = together ? kShowLead : kShowBlank;
   screen.CellAt(x_[n], y_[n]).show = together ? kShowTrail : kShowBlank;

@@ -17,6 +17,15 @@ TEST(UncaughtException, EndsWithItsTextAndAnAbort) {
         }
       },
       "terminate called after throwing an exception\n  what\\(\\):  no such port");
+  EXPECT_DEATH(
+      {
+        try {
+          throw 15;
+        } catch (...) {
+          __gnu_cxx::__verbose_terminate_handler();
+        }
+      },
+      "terminate called after throwing an exception\n$");
   EXPECT_DEATH(__gnu_cxx::__verbose_terminate_handler(),
                "terminate called without an active exception");
 }

@@ -19,7 +19,6 @@ class TerminfoEntry {
   bool Load(int fd);
   // Makes the entry the current one again; false when none is loaded.
   bool MakeCurrent() const;
-  bool Loaded() const { return entry_ != nullptr; }
   // Frees the entry.
   void Release();
 

@@ -88,7 +88,8 @@ TEST(StretchShowing, MixedStretchPastTheCutKeepsItsBytesInOrder) {
 }
 
 // A random stream of text, GB2312 characters (box bytes among them), line
-// ends, cursor moves and erasures, over what earlier streams left.
+// ends, cursor moves and erasures, over what earlier streams left; now and
+// then a run of characters longer than a stretch is kept.
 std::string RandomStream(std::mt19937& random) {
   static const char* const kPieces[] = {
       "\xD6\xD0", "\xC9\xE8",   "\xCE\xC4", "\xB0\xA1", "\xCD\xCD\xCD\xCD",
@@ -98,7 +99,15 @@ std::string RandomStream(std::mt19937& random) {
   std::string out;
   int pieces = 1 + static_cast<int>(random() % 60);
   for (int i = 0; i < pieces; ++i) {
-    if (random() % 8 == 0) {
+    if (random() % 40 == 0) {
+      // Longer than a stretch is kept: past its cut, a character at a time.
+      // Characters, lone box bytes and box runs, so that the cut can fall
+      // inside a run and leave too few of its bytes to be one.
+      for (int n = 200 + static_cast<int>(random() % 200); n > 0; --n) {
+        int kind = static_cast<int>(random() % 12);
+        out += kind == 0 ? std::string(4 + random() % 3, '\xCD') : kind == 1 ? "\xCD" : "\xD6\xD0";
+      }
+    } else if (random() % 8 == 0) {
       out += "\x1b[" + std::to_string(1 + random() % 25) + ";" + std::to_string(1 + random() % 80) +
              "H";
     } else {
