@@ -1,10 +1,13 @@
 // The Linux start of both programs: the command line, the port table, the
-// host platform, then the main program.
+// host platform, then the main program; and their end on an exception
+// nobody catches.
 #include "app/host_entry.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -114,3 +117,27 @@ int HostEntry(int argc, char** argv, const ProgramRules& rules) {
 }
 
 }  // namespace qb
+
+// An exception nobody catches ends the program as the C++ runtime's own
+// handler does (what() on standard error, then abort, whose signal handler
+// puts the terminal back), without naming the exception's type: that would
+// take the runtime's demangler, 37 KB of code in the programs.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+  static bool terminating = false;
+  if (!terminating) {
+    terminating = true;
+    std::exception_ptr thrown = std::current_exception();
+    try {
+      if (thrown) std::rethrow_exception(thrown);
+      std::fputs("terminate called without an active exception\n", stderr);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "terminate called after throwing an exception\n  what():  %s\n",
+                   e.what());
+    } catch (...) {
+      std::fputs("terminate called after throwing an exception\n", stderr);
+    }
+  }
+  std::abort();
+}
+}  // namespace __gnu_cxx

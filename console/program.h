@@ -82,6 +82,7 @@ struct Program {
   TerminalState term;
   ModelState model;
   Catalogue catalogue;
+  FolderListing folder;  // the current directory, listed once for the catalogue
   ScreenState screen;
   DialogState dialogs;
   SelectionState selection;

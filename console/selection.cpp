@@ -85,7 +85,8 @@ uint8_t ChooseMode(Program& p, int& r) {
 // One step of the selection: one list shown and one choice made.
 uint8_t RunSelection(Program& p, bool firstPass) {
   if (firstPass) {
-    uint8_t r = BuildCatalogue(p.catalogue, p.platform.files, p.rules.files.modelPatterns);
+    uint8_t r =
+        BuildCatalogue(p.catalogue, p.platform.files, p.folder, p.rules.files.modelPatterns);
     if (r != CatalogueOk) return r;
   }
   uint8_t result;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "model/folder_listing.h"
 #include "model/validate.h"
 
 namespace qb {
@@ -35,15 +36,6 @@ size_t ReadFully(FileServices& files, int handle, uint8_t* buffer, size_t count)
   return got;
 }
 
-// Number of files matching pattern (find-first, then find-next until none).
-size_t CountMatches(FileServices& files, const char* pattern) {
-  char found[13];
-  if (!files.FindFirst(pattern, found)) return 0;
-  size_t count = 1;
-  while (files.FindNext(found)) ++count;
-  return count;
-}
-
 // Fills one entry from a found file: its name, then each name field that is
 // read whole. A file that does not open, or ends inside a field, leaves that
 // field (and those after it) zero-filled.
@@ -60,43 +52,36 @@ void FillEntry(CatalogueEntry& entry, FileServices& files, const char* found) {
   files.Close(handle);
 }
 
-// Fills up to count entries from next on with the files matching pattern;
-// returns how many were filled (fewer when files vanished since counting).
-size_t FillGroup(Catalogue& cat, size_t next, size_t count, FileServices& files,
-                 const char* pattern) {
-  char found[13];
-  if (count == 0 || !files.FindFirst(pattern, found)) return 0;
-  size_t filled = 0;
-  while (true) {
-    FillEntry(cat.entries[next + filled], files, found);
-    if (++filled == count || !files.FindNext(found)) break;
-  }
-  return filled;
-}
-
 }  // namespace
 
-uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, std::span<const char* const> patterns) {
-  std::vector<size_t> counts;
+// The files of each pattern in turn, from the one listing of the directory.
+uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, FolderListing& folder,
+                       std::span<const char* const> patterns) {
+  std::vector<std::vector<std::string>> groups;
   size_t total = 0;
-  for (size_t g = 0; g < patterns.size(); ++g) {
-    counts.push_back(CountMatches(files, patterns[g]));
-    if (g == 0 && counts[0] == 0) return NoModelFiles;
-    total += counts[g];
-  }
-  if (counts.empty()) return NoModelFiles;
   try {
+    const std::vector<std::string>& names = ListedNames(folder, files);
+    for (const char* pattern : patterns) {
+      groups.push_back(NamesMatching(names, pattern));
+      if (groups.size() == 1 && groups[0].empty()) return NoModelFiles;
+      total += groups.back().size();
+    }
+    if (groups.empty()) return NoModelFiles;
     cat.entries.assign(total, CatalogueEntry{});
   } catch (const std::bad_alloc&) {
     cat.entries.clear();
     return NoMemory;
   }
   cat.CatalogueBuilt = true;
-  size_t filled = 0;
-  for (size_t g = 0; g < patterns.size(); ++g)
-    filled += FillGroup(cat, filled, counts[g], files, patterns[g]);
-  cat.entries.resize(filled);  // only entries that name a file found
+  size_t next = 0;
+  for (const std::vector<std::string>& group : groups)
+    for (const std::string& name : group) FillEntry(cat.entries[next++], files, name.c_str());
   return CatalogueOk;
+}
+
+uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, std::span<const char* const> patterns) {
+  FolderListing folder;
+  return BuildCatalogue(cat, files, folder, patterns);
 }
 
 void LookUpModelFile(const Catalogue& cat, ModelState& model) {

@@ -12,8 +12,12 @@
 
 namespace qb {
 
-// Fills the Catalogue from the model-file patterns (no file of the first
-// pattern means NoModelFiles): CatalogueOk, NoMemory or NoModelFiles.
+// Fills the Catalogue from the model-file patterns, matched against the
+// directory's listing (read now unless folder holds it already; no file of
+// the first pattern means NoModelFiles): CatalogueOk, NoMemory or NoModelFiles.
+uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, FolderListing& folder,
+                       std::span<const char* const> patterns);
+// The same from a listing read for this catalogue alone.
 uint8_t BuildCatalogue(Catalogue& cat, FileServices& files, std::span<const char* const> patterns);
 // Sets ModelFileName from the first entry matching CurrentPrinterName and CurrentModeName.
 void LookUpModelFile(const Catalogue& cat, ModelState& model);

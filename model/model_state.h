@@ -1,8 +1,10 @@
 // Program-wide state of the model-file subsystem: the loaded image, the names
-// in use, and the Catalogue of model files in the current directory.
+// in use, the Catalogue of model files and the listing of the current
+// directory it is made from.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/image_view.h"
@@ -31,6 +33,13 @@ struct CatalogueEntry {
 struct Catalogue {
   std::vector<CatalogueEntry> entries;  // CatalogueCount == entries.size()
   bool CatalogueBuilt = false;
+};
+
+// The files of the current directory as find-first lists them (8.3 regular
+// files, in its order), read once and kept for every list made from them.
+struct FolderListing {
+  std::vector<std::string> names;
+  bool read = false;  // names hold the directory as last read
 };
 
 struct ModelState {

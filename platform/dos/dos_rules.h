@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qb {
@@ -18,6 +19,15 @@ bool IsDosDeviceName(const std::string& component);
 bool FitsDos83(const std::string& name);
 // True when name matches a DOS wildcard pattern ('*', '?'), ignoring case.
 bool DosPatternMatches(const std::string& pattern, const std::string& name);
+// The same pattern taken apart once, for matching many names against it.
+class DosPattern {
+ public:
+  explicit DosPattern(std::string_view pattern);
+  bool Matches(std::string_view name) const;
+
+ private:
+  char fcb_[11];  // its FCB form: blank-padded name and extension, '?' for any
+};
 // The one of names (any order) that a DOS name opens: the name itself when it
 // is there, else the case-insensitive match lowest in byte order; empty when none.
 std::string PickRealName(const std::vector<std::string>& names, const std::string& name);

@@ -114,6 +114,7 @@ bool FakeFiles::ReplaceFile(const char* dosName, const uint8_t* bytes, size_t co
 
 bool FakeFiles::FindFirst(const char* pattern, char foundName[13]) {
   std::string pat = pattern ? pattern : "";
+  ++listings;
   found_.clear();
   next_ = 0;
   for (const std::string& name : listed.empty() ? NamesOf(files) : listed)

@@ -25,6 +25,8 @@ class FakeFiles : public FileServices {
   std::vector<std::string> listed;
   // ReplaceFile fails (and changes nothing, "Permission denied") while this is set.
   bool failReplace = false;
+  // How many times FindFirst listed the directory.
+  int listings = 0;
 
   int OpenRead(const char* dosName) override;
   long FileSize(int handle) override;

@@ -28,8 +28,20 @@ AnsiParser::AnsiParser(TextScreen& screen) : screen_(screen) {
 }
 
 // Interprets a piece of the stream; state carries over between pieces.
+// Text bytes, most of the stream, go straight to the screen.
 void AnsiParser::Write(const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i) Byte(bytes[i]);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t b = bytes[i];
+    if (state_ != State::kText || b < 0x20) {
+      Byte(b);
+    } else if (i + 1 < count && screen_.cursorX + 1 < kScreenColumns &&
+               stretch_.TakesPair(b, bytes[i + 1])) {
+      PutPair(b, bytes[i + 1]);
+      ++i;
+    } else {
+      Put(b, true);
+    }
+  }
 }
 
 // One byte of the stream in the current parser state.
@@ -51,7 +63,7 @@ void AnsiParser::Byte(uint8_t b) {
         paramCount_ = 0;
         paramStarted_ = false;
         privateMode_ = false;
-        std::fill(std::begin(params_), std::end(params_), 0);
+        params_[0] = 0;  // each later one is cleared when it starts
         return;
       }
       // Not a control sequence: the escape is dropped and the byte taken as text.
@@ -108,7 +120,7 @@ void AnsiParser::SequenceByte(uint8_t b) {
   }
   if (b == ';') {
     if (paramCount_ == 0) paramCount_ = 1;
-    ++paramCount_;
+    if (++paramCount_ <= kMaxParams) params_[paramCount_ - 1] = 0;
     return;
   }
   if ((b == '=' || b == '?') && !paramStarted_ && paramCount_ == 0) {
@@ -217,19 +229,22 @@ void AnsiParser::SyncAttribute() {
 }
 
 // Frees the other half of a character whose half at (x, y) is about to change.
+// (x, y) is the cursor's cell, always on the screen.
 void AnsiParser::Detach(int x, int y) {
-  const TextCell& cell = screen_.At(x, y);
-  if (cell.show == kShowLead && x + 1 < kScreenColumns && screen_.At(x + 1, y).show == kShowTrail)
-    screen_.At(x + 1, y).show = kShowBlank;
-  if (cell.show == kShowTrail && x > 0 && screen_.At(x - 1, y).show == kShowLead)
-    screen_.At(x - 1, y).show = kShowBlank;
+  const TextScreen& shown = screen_;
+  uint8_t show = shown.CellAt(x, y).show;
+  if (show == kShowLead && x + 1 < kScreenColumns && shown.CellAt(x + 1, y).show == kShowTrail)
+    screen_.CellAt(x + 1, y).show = kShowBlank;
+  if (show == kShowTrail && x > 0 && shown.CellAt(x - 1, y).show == kShowLead)
+    screen_.CellAt(x - 1, y).show = kShowBlank;
 }
 
-// ESC[K: blanks from the cursor to the end of its row in the current attribute.
+// ESC[K: blanks from the cursor to the end of its row in the current
+// attribute; cells that are such blanks already stay clean.
 void AnsiParser::EraseToEnd() {
   int x = screen_.cursorX, y = screen_.cursorY;
   Detach(x, y);
-  for (int i = x; i < kScreenColumns; ++i) screen_.At(i, y) = TextCell{' ', screen_.attr};
+  screen_.FillToRowEnd(x, y, TextCell{' ', screen_.attr, kShowSingle});
   ++screen_.generation;
 }
 
@@ -237,13 +252,29 @@ void AnsiParser::EraseToEnd() {
 void AnsiParser::Put(uint8_t b, bool stretch) {
   int x = screen_.cursorX, y = screen_.cursorY;
   Detach(x, y);
-  screen_.At(x, y) = TextCell{b, screen_.attr, kShowSingle};
+  screen_.CellAt(x, y) = TextCell{b, screen_.attr, kShowSingle};
   ++screen_.generation;
   if (stretch && IsGbTrail(b)) {
     stretch_.Add(screen_, b, x, y);
   } else {
     EndStretch();
   }
+  Advance();
+}
+
+// A GB2312 character whose two bytes fit on the cursor's row, written as
+// Put would write its bytes one after the other. The old characters the two
+// cells held are freed first: neither new cell is a lead yet when Put frees
+// the second, so freeing both before writing changes nothing else.
+void AnsiParser::PutPair(uint8_t lead, uint8_t trail) {
+  int x = screen_.cursorX, y = screen_.cursorY;
+  Detach(x, y);
+  Detach(x + 1, y);
+  screen_.CellAt(x, y) = TextCell{lead, screen_.attr, kShowLead};
+  screen_.CellAt(x + 1, y) = TextCell{trail, screen_.attr, kShowTrail};
+  screen_.generation += 2;
+  stretch_.AddPair(lead, trail, x, y);
+  ++screen_.cursorX;
   Advance();
 }
 
@@ -264,11 +295,6 @@ void AnsiParser::LineFeed() {
   stretch_.ScrolledUp();
 }
 
-// Later bytes are no longer consecutive with the stretch.
-void AnsiParser::EndStretch() {
-  stretch_.End();
-}
-
 // Direct console output: a plain glyph at the cursor.
 void AnsiParser::WriteDirect(uint8_t ch) {
   EndStretch();
@@ -279,7 +305,7 @@ void AnsiParser::WriteDirect(uint8_t ch) {
 void AnsiParser::WriteCell(uint8_t ch, uint8_t attr) {
   EndStretch();
   int x = screen_.cursorX, y = screen_.cursorY;
-  TextCell& cell = screen_.At(x, y);
+  TextCell& cell = screen_.CellAt(x, y);
   if (cell.ch != ch) {
     Detach(x, y);
     cell.show = kShowSingle;

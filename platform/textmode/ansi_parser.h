@@ -26,7 +26,7 @@ class AnsiParser {
   void WriteCell(uint8_t ch, uint8_t attr);
   // Ends the current stretch of consecutive bytes: something other than the
   // stream (a BIOS call) moved the cursor or touched the screen.
-  void EndStretch();
+  void EndStretch() { stretch_.End(); }
   // Number of BEL bytes interpreted so far.
   uint64_t BellCount() const { return bells_; }
 
@@ -42,6 +42,7 @@ class AnsiParser {
   void SyncAttribute();
   int Param(size_t i, int fallback) const;
   void Put(uint8_t b, bool stretch);
+  void PutPair(uint8_t lead, uint8_t trail);
   void Advance();
   void LineFeed();
   void Detach(int x, int y);

@@ -7,21 +7,6 @@
 
 namespace qb {
 
-// The double-line box bytes: corners and the two line bytes.
-bool IsBoxByte(uint8_t b) {
-  switch (b) {
-    case 0xC9:
-    case 0xBB:
-    case 0xC8:
-    case 0xBC:
-    case 0xCD:
-    case 0xBA:
-      return true;
-    default:
-      return false;
-  }
-}
-
 namespace {
 
 // Marks every maximal sub-run of box bytes that contains a long run of one byte.

@@ -20,8 +20,11 @@ inline bool IsGbLead(uint8_t b) {
 inline bool IsGbTrail(uint8_t b) {
   return b >= 0xA1 && b <= 0xFE;
 }
-// True for the double-line frame bytes the screens draw with.
-bool IsBoxByte(uint8_t b);
+// True for the double-line frame bytes the screens draw with: the corners
+// and the two line bytes. Inline: every high byte written is asked.
+inline bool IsBoxByte(uint8_t b) {
+  return b == 0xC9 || b == 0xBB || b == 0xC8 || b == 0xBC || b == 0xCD || b == 0xBA;
+}
 
 // Classifies a stretch of n consecutive stream bytes, each 0xA1..0xFE.
 // adjacent[i] is nonzero when byte i + 1 stands right after byte i on the

@@ -28,11 +28,45 @@ void GbStretch::Add(TextScreen& screen, uint8_t b, int x, int y) {
   ++length_;
   bool afresh = cut_;
   cut_ = false;
+  if (!afresh && ContinuesText(screen, b)) return;
   if (!afresh && ExtendsBoxRun(screen)) {
     screen.At(x, y).show = kShowBox;
     return;
   }
   ClassifyUnsettled(screen);
+}
+
+// The common case of Chinese text, decided without classifying: a byte that
+// is no box byte after settled bytes (a lead waits for its partner, shown
+// single meanwhile; any other byte is settled at once), or after one waiting
+// lead (the two are a pair: a settled byte is never a box byte, so the lead
+// alone cannot be a box run, even when it is a box byte). True when done.
+bool GbStretch::ContinuesText(TextScreen& screen, uint8_t b) {
+  size_t n = length_ - 1;  // the new byte's index
+  if (IsBoxByte(b)) return false;
+  if (settled_ == n) {
+    if (!IsGbLead(b)) settled_ = length_;
+    return true;
+  }
+  if (settled_ + 1 != n || !IsGbLead(bytes_[n - 1])) return false;
+  bool together = adjacent_[n - 1] != 0;
+  screen.CellAt(x_[n - 1], y_[n - 1]).show = together ? kShowLead : kShowBlank;
+  screen.CellAt(x_[n], y_[n]).show = together ? kShowTrail : kShowBlank;
+  settled_ = length_;
+  return true;
+}
+
+void GbStretch::AddPair(uint8_t lead, uint8_t trail, int x, int y) {
+  size_t n = length_;
+  bytes_[n] = lead;
+  bytes_[n + 1] = trail;
+  x_[n] = static_cast<int16_t>(x);
+  x_[n + 1] = static_cast<int16_t>(x + 1);
+  y_[n] = y_[n + 1] = static_cast<int16_t>(y);
+  if (n > 0) adjacent_[n - 1] = y_[n - 1] == y && x_[n - 1] + 1 == x;
+  adjacent_[n] = 1;
+  adjacent_[n + 1] = 0;
+  length_ = settled_ = n + 2;
 }
 
 // The stretch's cells move up a row; those scrolled off leave it.
@@ -81,13 +115,6 @@ void GbStretch::DropFront() {
   --length_;
   settled_ = 0;
   cut_ = true;
-}
-
-// Forgets the stretch.
-void GbStretch::End() {
-  length_ = 0;
-  settled_ = 0;
-  cut_ = false;
 }
 
 }  // namespace qb

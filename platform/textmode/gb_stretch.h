@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/textmode/cell_pairing.h"
 #include "platform/textmode/text_screen.h"
 
 namespace qb {
@@ -16,14 +17,29 @@ class GbStretch {
   // Appends a byte 0xA1..0xFE just drawn at (x, y) and re-decides how the
   // stretch's cells on the screen are shown.
   void Add(TextScreen& screen, uint8_t b, int x, int y);
+  // True when a GB2312 character written next, lead and trail, is decided by
+  // itself as one character: every byte before it is settled (so none of them
+  // is a box byte a run could grow from) and its trail is no box byte.
+  bool TakesPair(uint8_t lead, uint8_t trail) const {
+    return settled_ == length_ && !cut_ && length_ + 2 <= kMaxStretch && IsGbLead(lead) &&
+           IsGbTrail(trail) && !IsBoxByte(trail);
+  }
+  // Appends such a character, drawn at (x, y) and (x + 1, y) and shown as one,
+  // as Add would byte by byte.
+  void AddPair(uint8_t lead, uint8_t trail, int x, int y);
   // The screen scrolled one row up: the stretch's cells moved with it.
   void ScrolledUp();
-  // Later bytes are no longer consecutive with the stretch.
-  void End();
+  // Later bytes are no longer consecutive with the stretch: it is forgotten.
+  void End() {
+    length_ = 0;
+    settled_ = 0;
+    cut_ = false;
+  }
 
  private:
   static constexpr size_t kMaxStretch = 512;
 
+  bool ContinuesText(TextScreen& screen, uint8_t b);
   bool ExtendsBoxRun(const TextScreen& screen) const;
   void ClassifyUnsettled(TextScreen& screen);
   void DropFront();

@@ -2,6 +2,7 @@
 #include "platform/textmode/text_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qb {
 
@@ -22,6 +23,28 @@ std::string TextScreen::RowBytes(int row) const {
   std::string out(kScreenColumns, ' ');
   for (int x = 0; x < kScreenColumns; ++x) out[x] = static_cast<char>(At(x, row - 1).ch);
   return out;
+}
+
+// Only the cells from the first that differs to the last that differs are
+// written. The row is compared with a row of the fill cell kept for the
+// purpose, eight cells at a time: a row that is blank already (the usual
+// second help row) costs a few comparisons.
+void TextScreen::FillToRowEnd(int from, int y, const TextCell& cell) {
+  static_assert(sizeof(TextCell) == 3, "cells are compared as bytes");
+  if (!(fillRow_[0] == cell)) std::fill(std::begin(fillRow_), std::end(fillRow_), cell);
+  TextCell* row = cells_[y];
+  auto same = [&](int first, int count) {
+    return std::memcmp(row + first, fillRow_ + first, sizeof(TextCell) * count) == 0;
+  };
+  if (same(from, kScreenColumns - from)) return;
+  int first = from;
+  while (same(first, 1)) ++first;
+  int last = kScreenColumns - 1;
+  while (last - 8 >= first && same(last - 7, 8)) last -= 8;
+  while (same(last, 1)) --last;
+  std::memcpy(row + first, fillRow_ + first, sizeof(TextCell) * (last - first + 1));
+  MarkDirty(first, y);
+  MarkDirty(last, y);
 }
 
 // Every cell becomes a blank with the given attribute.

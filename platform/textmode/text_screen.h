@@ -46,6 +46,16 @@ class TextScreen {
   }
   // The 80 cells of 0-based row y (clamped), for reading a row at a time.
   const TextCell* Row(int y) const { return cells_[std::clamp(y, 0, kScreenRows - 1)]; }
+  // Cell at an in-range 0-based x, y (the cursor's, say), without clamping;
+  // the writable one is made dirty, as At's is.
+  const TextCell& CellAt(int x, int y) const { return cells_[y][x]; }
+  TextCell& CellAt(int x, int y) {
+    MarkDirty(x, y);
+    return cells_[y][x];
+  }
+  // Sets columns from..79 of in-range row y to cell; only the cells that
+  // differ from it are made dirty.
+  void FillToRowEnd(int from, int y, const TextCell& cell);
   // 1-based column and row, as the programs count them.
   uint8_t CharAt(int column, int row) const { return At(column - 1, row - 1).ch; }
   uint8_t AttrAt(int column, int row) const { return At(column - 1, row - 1).attr; }
@@ -91,6 +101,8 @@ class TextScreen {
 
   TextCell cells_[kScreenRows][kScreenColumns];
   Span dirty_[kScreenRows];
+  // A row of the cell FillToRowEnd last filled with, to compare rows with.
+  TextCell fillRow_[kScreenColumns];
 };
 
 }  // namespace qb

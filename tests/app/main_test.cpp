@@ -13,6 +13,7 @@
 #include "model/catalogue.h"
 #include "tests/app/run_fixture.h"
 #include "tests/support/app_rules.h"
+#include "tests/support/mem_files.h"
 
 using namespace qb;
 using qbtest::G;
@@ -334,5 +335,55 @@ TEST(MainProgram, ModelThatCannotLoadShowsMessage2OnAClearScreen) {
     EXPECT_EQ(r.Cells(2, 38, 2), c.printer);
     EXPECT_EQ(r.Cells(2, 58, 5), c.mode);
     EXPECT_EQ(r.con.Screen().RowBytes(3), std::string(80, '\xCD'));
+  }
+}
+
+// The model files of both patterns are listed with one look at the directory
+// per start, whichever way the start comes to the printer list: no selection
+// file, a remembered model that cannot load, or back from a remembered one.
+TEST(MainProgram, OneListingOfTheDirectoryPerStart) {
+  struct Case {
+    const char* what;
+    ProgramKind kind;
+    const char* remembered;  // nullptr: no SelectionFile
+    std::initializer_list<uint16_t> keys;
+    int printers;  // offered on the printer list
+  } cases[] = {
+      {"no selection file", ProgramKind::Bootdesk, nullptr, {key::Esc}, 3},
+      {"remembered model gone", ProgramKind::Bootdesk, "GONE.STA", {key::Enter, key::Esc}, 3},
+      {"back from the remembered model",
+       ProgramKind::Bootdesk,
+       "A1.STA",
+       {key::F10, key::F10, key::Esc},
+       3},
+      {"the live tool", ProgramKind::Livedsk, nullptr, {key::Esc}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeConsole con;
+    qbtest::MemFiles files;
+    FakePorts ports;
+    Platform platform{con, files, ports};
+    auto add = [&files](const char* name, const char* printer) {
+      qbtest::ImageModel m = qbtest::Chain(3);
+      m.printer = printer;
+      files.files[name] = qbtest::ImageOf(m);
+    };
+    add("A1.STA", "PA");
+    add("B1.STA", "PB");
+    add("G1.GAP", "PG");
+    add("L1.STE", "PL");
+    files.files["README.TXT"] = {'x'};
+    if (c.remembered) {
+      std::string selection = Selection(c.remembered);
+      files.files["BOOTDESK.DEF"] = std::vector<uint8_t>(selection.begin(), selection.end());
+    }
+    con.PushKeys(c.keys);
+    Program p(platform, qbtest::AppRules(c.kind));
+    ASSERT_TRUE(AnsiDriverPresent(p));
+    StartProgram(p);
+    EXPECT_EQ(RunNavigation(p), SelectionCancelled);
+    EXPECT_EQ(p.selection.ListCount, c.printers);
+    EXPECT_EQ(files.listings, 1);
   }
 }

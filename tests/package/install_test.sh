@@ -63,7 +63,7 @@ done
 outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./$' | grep -v '^\./usr/' || true)
 [ -z "$outside" ] || fail "the package installs outside /usr: $outside"
 depends=$(dpkg-deb -f "$deb" Depends)
-[[ $depends == *libncursesw6* ]] || fail "Depends lacks libncursesw6: $depends"
+[[ $depends == *libtinfo6* ]] || fail "Depends lacks libtinfo6: $depends"
 [[ $depends == *-dev* ]] && fail "Depends names a development package: $depends"
 [ "$(dpkg-deb -f "$deb" Suggests)" = bash-completion ] \
   || fail "Suggests is not bash-completion: $(dpkg-deb -f "$deb" Suggests)"

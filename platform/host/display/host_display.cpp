@@ -15,36 +15,12 @@
 #include <vector>
 
 #include "platform/host/terminal/host_wake.h"
+#include "platform/host/terminal/terminal_modes.h"
 #include "platform/host/terminal/write_all.h"
 
 namespace qb {
 
 namespace {
-
-// newterm keeps three screen-sized windows of its own, which the display
-// never paints through: told the screen is one cell (through the LINES and
-// COLUMNS it honours), it makes them that small. The display takes the real
-// size from the terminal. The caller's own LINES and COLUMNS are put back.
-SCREEN* NewTermWithoutWindows(FILE* out, FILE* in) {
-  const char* names[2] = {"LINES", "COLUMNS"};
-  std::string saved[2];
-  bool had[2];
-  for (int i = 0; i < 2; ++i) {
-    const char* v = std::getenv(names[i]);
-    had[i] = v != nullptr;
-    if (had[i]) saved[i] = v;
-    setenv(names[i], "1", 1);
-  }
-  SCREEN* screen = newterm(nullptr, out, in);
-  for (int i = 0; i < 2; ++i) {
-    if (had[i]) {
-      setenv(names[i], saved[i].c_str(), 1);
-    } else {
-      unsetenv(names[i]);
-    }
-  }
-  return screen;
-}
 
 // True for a glyph that shows as an empty cell.
 bool IsBlank(const CellGlyph& g) {
@@ -87,25 +63,35 @@ HostDisplay::~HostDisplay() {
   Stop();
 }
 
-// newterm on the streams sets the terminal up (its modes, keypad transmit
-// mode, alternate screen, hidden cursor) and loads its terminfo entry; keys
-// are read and timed by the key reader, and the paint is written here. The
-// wake signals come first so that ncurses keeps its own resize handler out.
-bool HostDisplay::Start(FILE* out, FILE* in) {
-  if (screen_) return true;
+bool HostDisplay::LoadTerminal(int fd) {
+  if (!terminfo_.Load(fd)) return false;
+  if (!capsLoaded_) ReadTerminalCaps(caps_);
+  capsLoaded_ = true;
+  return true;
+}
+
+std::string HostDisplay::DriveProblem() const {
+  return capsLoaded_ ? TerminalDriveProblem(caps_) : "has no terminfo entry";
+}
+
+// The modes first, then the terminal in a known state: the line-drawing set
+// made available (smacs selects it), the alternate screen, no attributes, no
+// insert mode, the wrap at the margin as terminfo says, keypad transmit and
+// eight-bit input, the cursor hidden. The wake signals
+// come first so that a resize during the set-up is not missed.
+bool HostDisplay::Start(FILE* out, FILE* /*in*/) {
+  if (active_) return true;
   InstallWakeSignals();
-  screen_ = NewTermWithoutWindows(out, in);
-  if (!screen_) return false;
-  set_term(screen_);
-  noecho();
-  nonl();
-  cbreak();
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  curs_set(0);
   outFd_ = fileno(out);
-  caps_ = LoadTerminalCaps();
+  if (!LoadTerminal(outFd_)) return false;
+  haveShellModes_ = tcgetattr(outFd_, &shellModes_) == 0;
+  active_ = true;
+  SetModes(false);
+  std::string margins = caps_.smam.empty() || caps_.rmam.empty() ? std::string()
+                        : caps_.autoMargin                       ? caps_.smam
+                                                                 : caps_.rmam;
+  WriteAll(outFd_, caps_.enacs + caps_.smcup + caps_.sgr0 + caps_.rmir + margins + caps_.smkx +
+                       caps_.smm + caps_.civis);
   encoder_.Begin(&caps_);
   for (int a = 0; a < 256; ++a) looks_[a] = LookOf(static_cast<uint8_t>(a), caps_);
   writer_.Begin(&caps_, kMinTerminalRows, kMinTerminalColumns);
@@ -119,16 +105,23 @@ bool HostDisplay::Start(FILE* out, FILE* in) {
   return true;
 }
 
-// The look is put back first; endwin puts back the terminal modes saved by
-// newterm, shows the cursor and leaves the alternate screen.
+// The look is put back first, then the attributes, the cursor, keypad mode
+// and the shell's screen, then the modes the terminal had at Start.
 void HostDisplay::Stop() {
-  if (!screen_) return;
-  set_term(screen_);
+  if (!active_) return;
   writer_.ResetLook();
   writer_.Flush(outFd_);
-  endwin();
-  delscreen(screen_);
-  screen_ = nullptr;
+  WriteAll(outFd_, caps_.sgr0 + caps_.cnorm + caps_.rmkx + caps_.rmcup);
+  if (haveShellModes_) tcsetattr(outFd_, TCSADRAIN, &shellModes_);
+  active_ = false;
+}
+
+// The shell's modes with the full screen's changes, raw or not.
+void HostDisplay::SetModes(bool rawMode) {
+  rawMode_ = rawMode;
+  if (!haveShellModes_) return;
+  termios modes = FullScreenModes(shellModes_, rawMode);
+  tcsetattr(outFd_, TCSADRAIN, &modes);
 }
 
 void HostDisplay::Invalidate() {
@@ -136,8 +129,8 @@ void HostDisplay::Invalidate() {
   noticeShown_ = false;
 }
 
-// The window size from the terminal itself, since our SIGWINCH handler
-// stands in for ncurses' own.
+// The window size from the terminal itself, which our SIGWINCH handler
+// reports.
 void HostDisplay::TakeSize() {
   winsize size{};
   if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -151,18 +144,16 @@ void HostDisplay::TakeSize() {
 }
 
 void HostDisplay::Resize() {
-  if (!screen_) return;
-  set_term(screen_);
+  if (!active_) return;
   TakeSize();
   Invalidate();
 }
 
-// reset_prog_mode puts back the modes ncurses set (raw or cbreak, no echo);
-// the shell may have left the normal screen, keypad off and the cursor shown.
+// The modes in force before the stop come back; the shell may have left the
+// normal screen, keypad off and the cursor shown.
 void HostDisplay::Resume() {
-  if (!screen_) return;
-  set_term(screen_);
-  reset_prog_mode();
+  if (!active_) return;
+  SetModes(rawMode_);
   WriteAll(outFd_, caps_.smcup + caps_.smkx);
   writer_.Forget();
   Resize();
@@ -173,19 +164,12 @@ bool HostDisplay::HasAlternateScreen() const {
 }
 
 void HostDisplay::Bell() {
-  if (screen_) bell_ = true;
+  if (active_) bell_ = true;
 }
 
-// raw() keeps Ctrl-C and friends as characters; cbreak() gives them back as signals.
+// Raw mode keeps Ctrl-C and friends as characters; otherwise they are signals.
 void HostDisplay::SetRaw(bool rawMode) {
-  if (!screen_) return;
-  set_term(screen_);
-  if (rawMode) {
-    raw();
-  } else {
-    noraw();
-    cbreak();
-  }
+  if (active_) SetModes(rawMode);
 }
 
 // The line-drawing set is switched off first: the paint may have left it on,
@@ -567,7 +551,7 @@ void HostDisplay::PlaceCursor(const TextScreen& screen) {
 
 // Brings the terminal up to date with the screen in one write.
 void HostDisplay::Paint(const TextScreen& screen) {
-  if (!screen_) return;
+  if (!active_) return;
   if (bell_) writer_.Bell();
   bell_ = false;
   if (columns_ < kMinTerminalColumns || rows_ < kMinTerminalRows) {

@@ -1,13 +1,13 @@
 // The display system: paints the text-mode screen on a real terminal
 // (GB2312 characters as wide characters, box runs as line drawing, other
 // bytes as code page 437 glyphs, PC colours), sending only the cells that
-// differ from what the terminal shows. ncursesw sets the terminal up, gives
-// its capabilities and puts it back at the end; the paint itself is written
-// here, in one write per paint. Rows 1-24 need an 80 x 24 terminal; row 25
-// shows where the terminal has it.
+// differ from what the terminal shows. It sets the terminal up from its
+// terminfo entry (modes, keypad transmit, alternate screen, hidden cursor),
+// puts it back at the end, and writes each paint in one write. Rows 1-24
+// need an 80 x 24 terminal; row 25 shows where the terminal has it.
 #pragma once
 
-#include <curses.h>
+#include <termios.h>
 
 #include <array>
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "platform/host/display/terminal_caps.h"
 #include "platform/host/display/terminal_look.h"
 #include "platform/host/display/terminal_writer.h"
+#include "platform/host/terminal/terminfo_entry.h"
 #include "platform/textmode/cell_glyph.h"
 #include "platform/textmode/text_screen.h"
 
@@ -35,11 +36,18 @@ class HostDisplay {
   HostDisplay(const HostDisplay&) = delete;
   HostDisplay& operator=(const HostDisplay&) = delete;
 
-  // Starts ncurses on the terminal behind the streams; false when it cannot.
+  // Reads the terminfo entry and capabilities of the terminal on fd, once;
+  // false when $TERM has no entry.
+  bool LoadTerminal(int fd);
+  // Why the terminal loaded cannot drive the screen (the end of a sentence),
+  // or "" when it can.
+  std::string DriveProblem() const;
+  // Sets up the terminal behind out (its entry read now unless LoadTerminal
+  // did); false when it cannot. Keys are read by the key reader, not from in.
   bool Start(FILE* out, FILE* in);
-  // Ends ncurses; the terminal is back in the mode it had at Start.
+  // The terminal is back in the modes and on the screen it had at Start.
   void Stop();
-  bool Active() const { return screen_ != nullptr; }
+  bool Active() const { return active_; }
   // Paints what changed since the last paint, places the cursor, writes it out.
   void Paint(const TextScreen& screen);
   // The next paint redraws everything (Ctrl-L).
@@ -86,7 +94,14 @@ class HostDisplay {
   void ShowTooSmall();
   void PutText(const wchar_t* text);
 
-  SCREEN* screen_ = nullptr;
+  void SetModes(bool rawMode);
+
+  TerminfoEntry terminfo_;
+  bool capsLoaded_ = false;  // caps_ hold the capabilities of terminfo_
+  bool active_ = false;      // between Start and Stop
+  bool rawMode_ = false;     // the modes in force are the raw ones
+  bool haveShellModes_ = false;
+  termios shellModes_{};      // the modes at Start, put back at Stop
   bool valid_ = false;        // the terminal shows what shown_ holds
   bool tooSmall_ = false;     // the terminal is too small for the screens
   bool noticeShown_ = false;  // the size notice for the current size is on the terminal

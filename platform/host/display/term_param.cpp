@@ -409,9 +409,23 @@ bool Run(const std::string& text, const std::vector<Step>& steps, const int* giv
   return true;
 }
 
+// The most bytes the steps can write, before padding is dropped: every jump
+// goes forward, so each step runs at most once, and a number takes at most
+// its sign or 0x, eleven digits and its precision, or its width.
+int64_t MostBytes(const std::vector<Step>& steps) {
+  int64_t most = 0;
+  for (const Step& s : steps) {
+    if (s.op == kText) most += s.length;
+    if (s.op == kPrint) most += std::max<int>(s.width, s.code == 'c' ? 1 : 13 + s.precision);
+  }
+  return most;
+}
+
 // "" when the compiled string formats within bounds for every trial pair
-// of parameters, which leaves the static variables as they were.
+// of parameters, which leaves the static variables as they were. A string
+// that can never write more than a formatting may hold needs no trial.
 std::string Trial(const std::string& text, const std::vector<Step>& steps) {
+  if (MostBytes(steps) <= TermParam::kMaxBytes) return "";
   std::array<int, 26> statics{};
   char buf[TermParam::kMaxBytes];
   for (int p1 : kTrialValues) {

@@ -4,28 +4,21 @@
 #include <curses.h>
 #include <term.h>
 
+#include <utility>
+
 namespace qb {
 
 namespace {
 
-// A terminfo string as it stands, or "" when the terminal has none.
-std::string Raw(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+// A string of the entry as it stands, or "" where the terminal has none.
+std::string Text(const char* s) {
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   return s;
 }
 
-// The strings that take numbers and that the display or ncurses itself
-// formats: the moves, erases, inserts, deletes, scrolls, colours and
-// attributes. ncurses weighs its moves by formatting them when it sets the
-// screen up, so one it would misread must keep the entry from being used.
-constexpr const char* kNumericStrings[] = {
-    "cup", "hpa", "vpa",  "cub", "cud",   "cuf",   "cuu",  "ech",  "rep", "ich",   "dch",   "il",
-    "dl",  "csr", "indn", "rin", "setaf", "setab", "setf", "setb", "sgr", "initc", "initp", "scp"};
-
-// A terminfo flag.
-bool Flag(const char* name) {
-  return tigetflag(name) > 0;
+// A terminfo string found by its name, as it stands.
+std::string Raw(const char* name) {
+  return Text(tigetstr(name));
 }
 
 }  // namespace
@@ -34,58 +27,83 @@ std::string TerminalString(const char* name) {
   return WithoutPadding(Raw(name));
 }
 
-std::string TerminalDriveProblem() {
-  for (const char* name : kNumericStrings) {
-    std::string problem = TermParamProblem(Raw(name));
-    if (!problem.empty()) return "has a " + std::string(name) + " that cannot be used: " + problem;
+// A string the terminal has that did not compile and format within bounds
+// names the entry as one that cannot be used; only such a string is tried
+// again, for the reason.
+std::string TerminalDriveProblem(const TerminalCaps& c) {
+  if (cur_term == nullptr) return "has no terminfo entry";
+  struct Formatted {
+    const char* name;
+    const TermParam& param;
+    const char* text;  // as the entry has it
+  };
+  const Formatted formatted[] = {
+      {"cup", c.cup, cursor_address},       {"hpa", c.hpa, column_address},
+      {"vpa", c.vpa, row_address},          {"cuf", c.cuf, parm_right_cursor},
+      {"ech", c.ech, erase_chars},          {"ich", c.ich, parm_ich},
+      {"rep", c.rep, repeat_char},          {"csr", c.csr, change_scroll_region},
+      {"setaf", c.setaf, set_a_foreground}, {"setab", c.setab, set_a_background},
+      {"setf", c.setf, set_foreground},     {"setb", c.setb, set_background}};
+  for (const Formatted& f : formatted) {
+    if (f.param.Present()) continue;
+    std::string problem = TermParamProblem(Text(f.text));
+    if (!problem.empty())
+      return "has a " + std::string(f.name) + " that cannot be used: " + problem;
   }
-  if (!TermParam(Raw("cup")).Present()) return "cannot position the cursor";
+  if (!c.cup.Present()) return "cannot position the cursor";
   return "";
 }
 
-TerminalCaps LoadTerminalCaps() {
-  TerminalCaps c;
-  c.cup = TermParam(Raw("cup"));
-  c.hpa = TermParam(Raw("hpa"));
-  c.vpa = TermParam(Raw("vpa"));
-  c.cuf = TermParam(Raw("cuf"));
-  c.ech = TermParam(Raw("ech"));
-  c.ich = TermParam(Raw("ich"));
-  c.rep = TermParam(Raw("rep"));
-  c.csr = TermParam(Raw("csr"));
-  c.setaf = TermParam(Raw("setaf"));
-  c.setab = TermParam(Raw("setab"));
-  c.setf = TermParam(Raw("setf"));
-  c.setb = TermParam(Raw("setb"));
-  c.cr = TerminalString("cr");
-  c.cuf1 = TerminalString("cuf1");
-  c.cub1 = TerminalString("cub1");
-  c.cud1 = TerminalString("cud1");
-  c.cuu1 = TerminalString("cuu1");
-  c.ich1 = TerminalString("ich1");
-  c.el = TerminalString("el");
-  c.clear = TerminalString("clear");
-  c.sgr0 = TerminalString("sgr0");
-  c.op = TerminalString("op");
-  c.bold = TerminalString("bold");
-  c.rev = TerminalString("rev");
-  c.smacs = TerminalString("smacs");
-  c.rmacs = TerminalString("rmacs");
-  c.civis = TerminalString("civis");
-  c.cnorm = TerminalString("cnorm");
-  c.bel = TerminalString("bel");
-  c.smcup = TerminalString("smcup");
-  c.rmcup = TerminalString("rmcup");
-  c.smkx = TerminalString("smkx");
-  c.rmkx = TerminalString("rmkx");
-  c.autoMargin = Flag("am");
-  c.eatNewline = Flag("xenl");
-  c.backColourErase = Flag("bce");
+// The capabilities are read from the entry's tables by position, as term.h's
+// own names for them read them: looking each up by its name would cost a
+// search (and a table of names built for it) per capability.
+void ReadTerminalCaps(TerminalCaps& c) {
+  if (cur_term == nullptr) return;
+  const std::pair<TermParam TerminalCaps::*, const char*> numeric[] = {
+      {&TerminalCaps::cup, cursor_address},     {&TerminalCaps::hpa, column_address},
+      {&TerminalCaps::vpa, row_address},        {&TerminalCaps::cuf, parm_right_cursor},
+      {&TerminalCaps::ech, erase_chars},        {&TerminalCaps::ich, parm_ich},
+      {&TerminalCaps::rep, repeat_char},        {&TerminalCaps::csr, change_scroll_region},
+      {&TerminalCaps::setaf, set_a_foreground}, {&TerminalCaps::setab, set_a_background},
+      {&TerminalCaps::setf, set_foreground},    {&TerminalCaps::setb, set_background}};
+  for (const auto& [member, text] : numeric) c.*member = TermParam(Text(text));
+  const std::pair<std::string TerminalCaps::*, const char*> plain[] = {
+      {&TerminalCaps::cr, carriage_return},
+      {&TerminalCaps::cuf1, cursor_right},
+      {&TerminalCaps::cub1, cursor_left},
+      {&TerminalCaps::cud1, cursor_down},
+      {&TerminalCaps::cuu1, cursor_up},
+      {&TerminalCaps::ich1, insert_character},
+      {&TerminalCaps::el, clr_eol},
+      {&TerminalCaps::clear, clear_screen},
+      {&TerminalCaps::sgr0, exit_attribute_mode},
+      {&TerminalCaps::op, orig_pair},
+      {&TerminalCaps::bold, enter_bold_mode},
+      {&TerminalCaps::rev, enter_reverse_mode},
+      {&TerminalCaps::smacs, enter_alt_charset_mode},
+      {&TerminalCaps::rmacs, exit_alt_charset_mode},
+      {&TerminalCaps::civis, cursor_invisible},
+      {&TerminalCaps::cnorm, cursor_normal},
+      {&TerminalCaps::bel, bell},
+      {&TerminalCaps::smcup, enter_ca_mode},
+      {&TerminalCaps::rmcup, exit_ca_mode},
+      {&TerminalCaps::smkx, keypad_xmit},
+      {&TerminalCaps::rmkx, keypad_local},
+      {&TerminalCaps::enacs, ena_acs},
+      {&TerminalCaps::rmir, exit_insert_mode},
+      {&TerminalCaps::smam, enter_am_mode},
+      {&TerminalCaps::rmam, exit_am_mode},
+      {&TerminalCaps::smm, meta_on}};
+  for (const auto& [member, text] : plain) c.*member = WithoutPadding(Text(text));
+  c.autoMargin = auto_right_margin;
+  c.eatNewline = eat_newline_glitch;
+  c.backColourErase = back_color_erase;
   bool canColour =
       (c.setaf.Present() && c.setab.Present()) || (c.setf.Present() && c.setb.Present());
-  int colours = tigetnum("colors");
+  int colours = max_colors;  // at most 32767 here, which every use of it takes as many
   c.colours = canColour && colours >= 8 ? colours : 0;
-  std::string acsc = Raw("acsc");
+  std::string acsc = Text(acs_chars);
+  c.acs.fill(0);
   for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
     unsigned char vt = static_cast<unsigned char>(acsc[i]);
     if (vt < 128) c.acs[vt] = acsc[i + 1];
@@ -94,6 +112,11 @@ TerminalCaps LoadTerminalCaps() {
   c.sgr0EndsAcs = !c.rmacs.empty() && c.sgr0.find(c.rmacs) != std::string::npos;
   if (c.clear.empty()) c.clear = "\x1b[H\x1b[2J";
   if (c.cr.empty()) c.cr = "\r";
+}
+
+TerminalCaps LoadTerminalCaps() {
+  TerminalCaps c;
+  ReadTerminalCaps(c);
   return c;
 }
 

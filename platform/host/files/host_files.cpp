@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <tuple>
 
 #include "platform/host/files/atomic_replace.h"
@@ -131,18 +132,27 @@ bool HostFiles::ReplaceFile(const char* dosName, const uint8_t* bytes, size_t co
 }
 
 // One read of the directory per listing; the names are kept, so opening the
-// files found needs no further read.
+// files found needs no further read. The matches are sorted as views of the
+// kept names (cheap to swap), then copied in order.
 bool HostFiles::FindFirst(const char* pattern, char foundName[13]) {
   found_.clear();
   nextFound_ = 0;
-  std::string pat = pattern ? pattern : "";
+  DosPattern pat(pattern ? pattern : "");
   const std::vector<std::string>& names = names_.List(directory_);
+  std::vector<std::string_view> matches;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
-    if (!FitsDos83(name) || IsDosDeviceName(name) || !DosPatternMatches(pat, name)) continue;
-    if (IsRegularFile(directory_, name, names_.Types()[i])) found_.push_back(name);
+    if (!FitsDos83(name) || IsDosDeviceName(name) || !pat.Matches(name)) continue;
+    if (IsRegularFile(directory_, name, names_.Types()[i])) matches.push_back(name);
   }
-  std::sort(found_.begin(), found_.end());
+  // Byte order, compared in place: the names are short, and most share their start.
+  std::sort(matches.begin(), matches.end(), [](std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+  });
+  found_.assign(matches.begin(), matches.end());
   return FindNext(foundName);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,62 @@ constexpr KeyCapability kOtherKeys[] = {
     {KEY_PPAGE, "kpp"}, {KEY_NPAGE, "knp"},  {KEY_HOME, "khome"}, {KEY_END, "kend"},
     {KEY_IC, "kich1"},  {KEY_DC, "kdch1"},   {KEY_ENTER, "kent"}, {KEY_BACKSPACE, "kbs"},
     {KEY_BTAB, "kcbt"}};
+
+// A key capability of the current entry: its sequence and its index in
+// terminfo's string table, by which its long name is found.
+struct KeyString {
+  const char* bytes;
+  size_t length;
+  int index;
+};
+
+// Every key capability the current entry has (their short names start with
+// k), read from its table of strings by index as term.h's own capability
+// names read it, rather than looked up by name one by one.
+std::vector<KeyString> KeyStrings() {
+  std::vector<KeyString> keys;
+  const TERMTYPE* type = reinterpret_cast<const TERMTYPE*>(cur_term);
+  if (type == nullptr) return keys;
+  for (int i = 0; i < STRCOUNT; ++i) {
+    const char* bytes = type->Strings[i];
+    if (strnames[i][0] != 'k' || bytes == nullptr || bytes == reinterpret_cast<const char*>(-1) ||
+        *bytes == '\0')
+      continue;
+    keys.push_back(KeyString{bytes, std::strlen(bytes), i});
+  }
+  return keys;
+}
+
+// True when ncurses gives key.bytes to the key capability at key.index: no
+// capability whose long name sorts after it has the same sequence (ncurses
+// binds them in that order, the last one winning; extended capabilities
+// never take a bound sequence over). Most pairs differ in length or in the
+// last byte, which are compared first.
+bool KeepsSequence(const KeyString& key, const std::vector<KeyString>& all) {
+  size_t last = key.length - 1;
+  for (const KeyString& other : all) {
+    if (other.length != key.length || other.bytes[last] != key.bytes[last] ||
+        other.index == key.index || std::memcmp(other.bytes, key.bytes, last) != 0)
+      continue;
+    if (std::strcmp(strfnames[other.index], strfnames[key.index]) > 0) return false;
+  }
+  return true;
+}
+
+// The ncurses key code of a terminfo key capability we use, or 0.
+int CodeOfCapability(const char* name) {
+  if (name[0] == 'k' && name[1] == 'f' && name[2] >= '1' && name[2] <= '9') {
+    int n = name[2] - '0';
+    if (name[3] >= '0' && name[3] <= '9' && name[4] == '\0')
+      n = n * 10 + (name[3] - '0');
+    else if (name[3] != '\0')
+      return 0;
+    return n <= 24 ? KEY_F(n) : 0;
+  }
+  for (const KeyCapability& key : kOtherKeys)
+    if (std::strcmp(name, key.name) == 0) return key.code;
+  return 0;
+}
 
 }  // namespace
 
@@ -68,18 +125,22 @@ TermInput NamedKey(int code) {
   }
 }
 
-// Each key's sequence from terminfo, where ncurses binds that sequence to
-// the key (key_defined: a sequence two capabilities share is taken once, for
-// the key ncurses gives it). keybound would give the same, but searches all
-// of ncurses' key table on every call: a tenth of the first screen's work.
+std::vector<TerminfoKey> TerminfoKeys() {
+  std::vector<TerminfoKey> keys;
+  std::vector<KeyString> all = KeyStrings();
+  for (const KeyString& key : all) {
+    int code = CodeOfCapability(strnames[key.index]);
+    if (code != 0 && KeepsSequence(key, all))
+      keys.push_back(TerminfoKey{std::string(key.bytes, key.length), code});
+  }
+  return keys;
+}
+
+// Each key's sequence from the terminfo entry, where ncurses would bind that
+// sequence to the key: a sequence that two key capabilities share goes to
+// the one whose long name (key_...) sorts last.
 void TerminalReader::LoadTerminfoKeys() {
-  auto load = [this](int code, const char* capability) {
-    char* bytes = tigetstr(capability);
-    if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) return;
-    if (key_defined(bytes) == code) decoder_.AddSequence(bytes, NamedKey(code));
-  };
-  for (int f = 1; f <= 24; ++f) load(KEY_F(f), ("kf" + std::to_string(f)).c_str());
-  for (const KeyCapability& key : kOtherKeys) load(key.code, key.name);
+  for (const TerminfoKey& key : TerminfoKeys()) decoder_.AddSequence(key.bytes, NamedKey(key.code));
 }
 
 // Reads what is there and decodes it; *ended when the terminal is gone.
@@ -91,9 +152,7 @@ void TerminalReader::ReadBytes(bool* ended) {
     *ended = true;
     return;
   }
-  std::vector<TermInput> out;
-  decoder_.Feed(buffer, static_cast<size_t>(n), out);
-  queue_.insert(queue_.end(), out.begin(), out.end());
+  decoder_.Feed(buffer, static_cast<size_t>(n), queue_);
 }
 
 // A resume or resize is reported before any key read after it.
@@ -105,11 +164,12 @@ TerminalRead TerminalReader::Next() {
       r.event = wake.resumed ? InputEvent::Resume : InputEvent::Resize;
       return r;
     }
-    if (!queue_.empty()) {
-      r.input = queue_.front();
-      queue_.pop_front();
+    if (head_ < queue_.size()) {
+      r.input = queue_[head_++];
       return r;
     }
+    queue_.clear();  // all taken: the space is used again
+    head_ = 0;
     pollfd fds[2] = {{fd_, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
     int ready = poll(fds, WakeFd() >= 0 ? 2 : 1, decoder_.Pending() ? kEscDelayMs : -1);
     if (ready < 0 && errno == EINTR) continue;
@@ -118,9 +178,7 @@ TerminalRead TerminalReader::Next() {
       return r;
     }
     if (ready == 0) {
-      std::vector<TermInput> out;
-      decoder_.Flush(out);
-      queue_.insert(queue_.end(), out.begin(), out.end());
+      decoder_.Flush(queue_);
       continue;
     }
     if (fds[0].revents != 0) {

@@ -5,7 +5,8 @@
 
 #include <curses.h>
 
-#include <deque>
+#include <string>
+#include <vector>
 
 #include "platform/host/input/host_keymap.h"
 #include "platform/host/input/key_decoder.h"
@@ -22,10 +23,20 @@ struct TerminalRead {
 // The named key of an ncurses key code (Function 0, no key word, for codes we do not use).
 TermInput NamedKey(int code);
 
+// A key's sequence from the terminal's terminfo entry, with its ncurses key code.
+struct TerminfoKey {
+  std::string bytes;
+  int code;
+};
+// The sequences of the current terminfo entry for the keys we use (F1-F24,
+// the arrows, PgUp, PgDn, Home, End, Ins, Del, keypad Enter, Backspace,
+// Shift-Tab), each where ncurses would bind it to that key.
+std::vector<TerminfoKey> TerminfoKeys();
+
 class TerminalReader {
  public:
   explicit TerminalReader(int fd) : fd_(fd) {}
-  // Adds the sequences the current ncurses terminal binds to the keys we use.
+  // Adds the sequences of the current terminfo entry for the keys we use.
   void LoadTerminfoKeys();
   // Waits for the next input: a key, a resize, a resume after a stop, or
   // the end of input (the terminal went away). A lone Esc is a key once no
@@ -37,7 +48,8 @@ class TerminalReader {
 
   int fd_;
   KeyDecoder decoder_;
-  std::deque<TermInput> queue_;
+  std::vector<TermInput> queue_;  // inputs decoded, from head_ on not yet taken
+  size_t head_ = 0;
 };
 
 }  // namespace qb

@@ -2,7 +2,6 @@
 // the display system, the plain shell output and the terminal's keys.
 #include "platform/host/terminal/host_console.h"
 
-#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,9 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
-#include "platform/host/display/terminal_caps.h"
-#include "platform/host/terminal/host_locale.h"
 #include "platform/host/terminal/host_signals.h"
 #include "platform/host/terminal/write_all.h"
 
@@ -25,12 +23,9 @@ constexpr uint32_t kDefaultBreakVector = 0xF000FF53u;
 
 }  // namespace
 
-// Takes the user's locale as the programs' start settles it (a locale that
-// cannot show Chinese has been refused there; here it only means UTF-8 text)
-// and ignores SIGPIPE.
+// The locale is the one the start settled (PrepareLocale, before the
+// console exists): the plain output takes its encoding from it. Ignores SIGPIPE.
 HostConsole::HostConsole() : breakVector_(kDefaultBreakVector) {
-  std::string ignored;
-  PrepareLocale(ignored);
   IgnoreBrokenPipes();
   plain_ = std::make_unique<PlainOutput>(STDOUT_FILENO);
 }
@@ -78,7 +73,7 @@ void HostConsole::SetCursorPosition(uint16_t dx) {
 }
 
 uint16_t HostConsole::ReadCellAtCursor() {
-  const TextCell& c = screen_.At(screen_.cursorX, screen_.cursorY);
+  const TextCell& c = std::as_const(screen_).CellAt(screen_.cursorX, screen_.cursorY);
   return static_cast<uint16_t>((c.attr << 8) | c.ch);
 }
 
@@ -146,8 +141,8 @@ uint16_t HostConsole::ReadKeyWord() {
 }
 
 // 0xFF when both standard input and output are terminals that terminfo knows
-// well enough to position the cursor; the screen is not started. Otherwise
-// DriveFailure says why.
+// well enough to position the cursor; the screen is not started, but the
+// entry read stays for it. Otherwise DriveFailure says why.
 uint8_t HostConsole::AnsiInstallCheck() {
   driveFailure_.clear();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -160,16 +155,11 @@ uint8_t HostConsole::AnsiInstallCheck() {
     driveFailure_ = "TERM is not set, so the terminal type is unknown";
     return 0;
   }
-  TERMINAL* previous = cur_term;
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-    set_curterm(previous);
+  if (!display_.LoadTerminal(STDOUT_FILENO)) {
     driveFailure_ = std::string("the terminal type '") + term + "' is not in the terminfo database";
     return 0;
   }
-  std::string problem = TerminalDriveProblem();
-  TERMINAL* probe = set_curterm(previous);
-  if (probe && probe != previous) del_curterm(probe);
+  std::string problem = display_.DriveProblem();
   if (!problem.empty()) driveFailure_ = std::string("the terminal type '") + term + "' " + problem;
   return problem.empty() ? 0xFF : 0;
 }

@@ -21,6 +21,8 @@ namespace qb {
 
 class HostConsole : public ConsoleServices {
  public:
+  // Made once the locale is settled (PrepareLocale): its plain output writes
+  // in the locale's encoding.
   HostConsole();
   ~HostConsole() override;
   HostConsole(const HostConsole&) = delete;

@@ -26,10 +26,12 @@ void CoerceLegacyLocale() {
 
 }  // namespace
 
-// The environment's locale; a name that does not exist leaves the C locale.
+// The environment's character type, the one part of the locale the programs
+// use (it decides the encoding and the width of characters); a name that
+// does not exist leaves the C locale. The others stay C: numbers keep their C
+// form and the reasons in the English lines on standard error stay English.
 bool PrepareLocale(std::string& error) {
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  std::setlocale(LC_CTYPE, "");
   CoerceLegacyLocale();
   const char* codeset = nl_langinfo(CODESET);
   std::string name = codeset ? codeset : "";

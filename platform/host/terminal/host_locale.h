@@ -6,8 +6,9 @@
 
 namespace qb {
 
-// Takes the user's locale (numbers stay in the C form). The C or POSIX
-// locale becomes C.UTF-8 where that exists. False, with a one-line reason
+// Takes the user's character type (LC_CTYPE, as LC_ALL, LC_CTYPE or LANG
+// name it); every other part of the locale stays C. The C or POSIX locale
+// becomes C.UTF-8 where that exists. False, with a one-line reason
 // naming the fix in `error`, when the codeset cannot show Chinese.
 bool PrepareLocale(std::string& error);
 

@@ -237,6 +237,7 @@ TEST(TermParam, StringsThatCannotBeFormattedAreAbsent) {
       "%.65d",
       "%#",
       "%p1%d" + std::string(70, 'x'),
+      "%p1%62d%p1%d",  // 65 bytes once the number has three digits
       std::string(300, 'y'),
   };
   for (const std::string& s : refused) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/host/terminal/host_console.h"
+#include "platform/host/terminal/host_locale.h"
 #include "platform/textmode/gb2312_table.h"
 #include "platform/textmode/utf8.h"
 
@@ -103,6 +104,8 @@ void ShowKey(ConsoleServices& con, uint16_t word) {
 }  // namespace
 
 int main() {
+  std::string unusable;
+  PrepareLocale(unusable);  // as the programs' start does, before the console is made
   HostConsole con;
   if (con.AnsiInstallCheck() != 0xFF) {
     WriteFormat(con, "%s", Gb("在系统中没有ANSI.SYS文件。").c_str());

@@ -182,5 +182,37 @@ TEST_F(AnsiScript, BiosCallsWorkOnTheSameScreen) {
   EXPECT_EQ(Screen().CharAt(3, 2), 'Z') << "the stream writes at the BIOS cursor";
 }
 
+// A character whose one half is written over keeps no glyph: its other half
+// shows blank, whichever half it was, in a stream written at once or byte by
+// byte, and through the BIOS call.
+TEST_F(AnsiScript, AHalfWrittenOverLeavesTheOtherHalfBlank) {
+  struct Case {
+    const char* what;
+    std::string over;  // written after 中 at row 3, columns 5-6
+    int blank;         // the column left blank
+  } cases[] = {
+      {"the first half", "\x1b[3;5Hx", 6},
+      {"the second half", "\x1b[3;6Hx", 5},
+      {"the second half, by the next character", "\x1b[3;6H\xCE\xC4", 5},
+  };
+  for (const Case& c : cases) {
+    for (bool whole : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (whole ? ", at once" : ", byte by byte"));
+      Feed("\x1b[2J\x1b[3;5H\xD6\xD0");  // 中
+      ASSERT_EQ(Screen().At(4, 2).show, kShowLead);
+      if (whole) {
+        Feed(c.over);
+      } else {
+        for (char b : c.over) Feed(std::string(1, b));
+      }
+      EXPECT_EQ(Screen().At(c.blank - 1, 2).show, kShowBlank);
+    }
+  }
+  Feed("\x1b[2J\x1b[3;5H\xD6\xD0");
+  con.SetCursorPosition(0x0205);  // row 3, column 6: the second half
+  con.WriteCellAtCursor('y', 0x07);
+  EXPECT_EQ(Screen().At(4, 2).show, kShowBlank) << "through the BIOS";
+}
+
 }  // namespace
 }  // namespace qbtest

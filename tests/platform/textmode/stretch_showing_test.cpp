@@ -87,5 +87,65 @@ TEST(StretchShowing, MixedStretchPastTheCutKeepsItsBytesInOrder) {
     EXPECT_EQ(screen.At(i % kScreenColumns, i / kScreenColumns).show, shows[i % 10]) << i;
 }
 
+// A random stream of text, GB2312 characters (box bytes among them), line
+// ends, cursor moves and erasures, over what earlier streams left; now and
+// then a run of characters longer than a stretch is kept.
+std::string RandomStream(std::mt19937& random) {
+  static const char* const kPieces[] = {
+      "\xD6\xD0", "\xC9\xE8",   "\xCE\xC4", "\xB0\xA1", "\xCD\xCD\xCD\xCD",
+      "\xC9",     "\xBA",       "\xF8",     "\xA1",     "ab",
+      " 2 ",      "\r\n",       "\x1b[K",   "\x1b[2J",  "\x1b[7m",
+      "\x1b[0m",  "\x1b[1;31m", "\t",       "\b",       "\x07"};
+  std::string out;
+  int pieces = 1 + static_cast<int>(random() % 60);
+  for (int i = 0; i < pieces; ++i) {
+    if (random() % 40 == 0) {
+      // Longer than a stretch is kept: past its cut, a character at a time.
+      // Characters, lone box bytes and box runs, so that the cut can fall
+      // inside a run and leave too few of its bytes to be one.
+      for (int n = 200 + static_cast<int>(random() % 200); n > 0; --n) {
+        int kind = static_cast<int>(random() % 12);
+        out += kind == 0 ? std::string(4 + random() % 3, '\xCD') : kind == 1 ? "\xCD" : "\xD6\xD0";
+      }
+    } else if (random() % 8 == 0) {
+      out += "\x1b[" + std::to_string(1 + random() % 25) + ";" + std::to_string(1 + random() % 80) +
+             "H";
+    } else {
+      out += kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
+    }
+  }
+  return out;
+}
+
+// The parser takes a piece of the stream as a whole where it can (a
+// character at a time, say); the screen must end as it does when the same
+// bytes come one by one: every cell, how it is shown, the cursor, the
+// attribute and the cells marked for the next paint.
+TEST(StretchShowing, AStreamWrittenWholeShowsAsWrittenByteByByte) {
+  std::mt19937 random(20261224);
+  TextScreen whole, single;
+  AnsiParser wholeParser(whole), singleParser(single);
+  for (int trial = 0; trial < 400; ++trial) {
+    std::string stream = RandomStream(random);
+    whole.ClearDirty();
+    single.ClearDirty();
+    wholeParser.Write(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
+    for (char c : stream) {
+      uint8_t b = static_cast<uint8_t>(c);
+      singleParser.Write(&b, 1);
+    }
+    for (int y = 0; y < kScreenRows; ++y) {
+      for (int x = 0; x < kScreenColumns; ++x)
+        ASSERT_EQ(whole.At(x, y), single.At(x, y)) << "trial " << trial << " at " << x << "," << y
+                                                   << ": " << testing::PrintToString(stream);
+      ASSERT_EQ(whole.DirtyFirst(y), single.DirtyFirst(y)) << "trial " << trial << " row " << y;
+      ASSERT_EQ(whole.DirtyLast(y), single.DirtyLast(y)) << "trial " << trial << " row " << y;
+    }
+    ASSERT_EQ(whole.cursorX, single.cursorX) << trial;
+    ASSERT_EQ(whole.cursorY, single.cursorY) << trial;
+    ASSERT_EQ(whole.attr, single.attr) << trial;
+  }
+}
+
 }  // namespace
 }  // namespace qbtest
