@@ -7,6 +7,7 @@
 #include "platform/host/display/host_display.h"
 
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -198,6 +199,20 @@ std::string HostDisplay::ClearBytes() const {
   return caps_.clear;
 }
 
+// What the tty does to line feeds and tabs on their way to the terminal:
+// a line feed keeps its column unless the tty adds a carriage return, and a
+// tab moves to the next stop unless the tty sends spaces in its place.
+void HostDisplay::TakeOutputModes() {
+  termios modes{};
+  bool feedKeepsColumn = false, tabs = false;
+  if (tcgetattr(outFd_, &modes) == 0) {
+    bool post = (modes.c_oflag & OPOST) != 0;
+    feedKeepsColumn = !post || (modes.c_oflag & ONLCR) == 0;
+    tabs = !post || (modes.c_oflag & TABDLY) != TAB3;
+  }
+  writer_.SetOutputModes(feedKeepsColumn, tabs);
+}
+
 // Clears the terminal for a full paint, in the look of the screen's most
 // common blank where clearing fills with it, so that those cells need no bytes.
 void HostDisplay::ClearAll(const TextScreen& screen) {
@@ -210,6 +225,7 @@ void HostDisplay::ClearAll(const TextScreen& screen) {
   for (int a = 0; a < 256; ++a)
     if (counts[a] > counts[best]) best = a;
   const Look& look = looks_[best];
+  TakeOutputModes();
   writer_.ResetScrollRegion();
   if (caps_.backColourErase || look.IsDefault()) {
     writer_.SetLook(look);

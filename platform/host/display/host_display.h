@@ -67,6 +67,7 @@ class HostDisplay {
   // The glyph a paint puts at a column of a row, decoded once per paint.
   struct RowGlyphs;
   void TakeSize();
+  void TakeOutputModes();
   void ClearAll(const TextScreen& screen);
   bool PlanRow(RowGlyphs& row, int first, int last, bool full);
   static int FirstMarked(const RowGlyphs& row);

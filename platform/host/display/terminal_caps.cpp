@@ -4,6 +4,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include <algorithm>
+
 namespace qb {
 
 namespace {
@@ -49,6 +51,9 @@ TerminalCaps LoadTerminalCaps() {
   c.hpa = TermParam(Raw("hpa"));
   c.vpa = TermParam(Raw("vpa"));
   c.cuf = TermParam(Raw("cuf"));
+  c.cub = TermParam(Raw("cub"));
+  c.cuu = TermParam(Raw("cuu"));
+  c.cud = TermParam(Raw("cud"));
   c.ech = TermParam(Raw("ech"));
   c.ich = TermParam(Raw("ich"));
   c.rep = TermParam(Raw("rep"));
@@ -62,6 +67,9 @@ TerminalCaps LoadTerminalCaps() {
   c.cub1 = TerminalString("cub1");
   c.cud1 = TerminalString("cud1");
   c.cuu1 = TerminalString("cuu1");
+  c.ht = TerminalString("ht");
+  c.cbt = TerminalString("cbt");
+  c.home = TerminalString("home");
   c.ich1 = TerminalString("ich1");
   c.el = TerminalString("el");
   c.clear = TerminalString("clear");
@@ -83,6 +91,7 @@ TerminalCaps LoadTerminalCaps() {
   c.backColourErase = Flag("bce");
   bool canColour =
       (c.setaf.Present() && c.setab.Present()) || (c.setf.Present() && c.setb.Present());
+  c.initTabs = std::max(0, tigetnum("it"));
   int colours = tigetnum("colors");
   c.colours = canColour && colours >= 8 ? colours : 0;
   std::string acsc = Raw("acsc");

@@ -9,70 +9,6 @@ namespace qb {
 
 namespace {
 
-// The shortest of the candidate moves seen so far.
-struct BestBytes {
-  char bytes[TermParam::kMaxBytes];
-  int length = -1;
-  // Keeps a candidate when it is shorter than the best so far.
-  void Consider(const char* s, int n) {
-    if (n <= 0 || n > TermParam::kMaxBytes || (length >= 0 && n >= length)) return;
-    std::memcpy(bytes, s, static_cast<size_t>(n));
-    length = n;
-  }
-  // Keeps a prefix followed by a formatted tail when together they are shorter.
-  void Consider(const std::string& prefix, const char* s, int n) {
-    int total = static_cast<int>(prefix.size()) + n;
-    if (total > TermParam::kMaxBytes || prefix.empty()) return;
-    char joined[TermParam::kMaxBytes];
-    std::memcpy(joined, prefix.data(), prefix.size());
-    std::memcpy(joined + prefix.size(), s, static_cast<size_t>(n));
-    Consider(joined, total);
-  }
-  // Keeps count repetitions of a short sequence when they are shorter.
-  void ConsiderRepeated(const std::string& unit, int count) {
-    int total = static_cast<int>(unit.size()) * count;
-    if (unit.empty() || total > TermParam::kMaxBytes || (length >= 0 && total >= length)) return;
-    char joined[TermParam::kMaxBytes];
-    for (int i = 0; i < count; ++i) std::memcpy(joined + i * unit.size(), unit.data(), unit.size());
-    Consider(joined, total);
-  }
-};
-
-// The shortest sequence that takes the cursor from (row, column) to (y, x);
-// row -1 when the cursor's place is unknown, which leaves only absolute moves.
-// lineFeeds: line feeds move down a line (no scroll region of the terminal's
-// can be in the way).
-BestBytes ShortestMove(const TerminalCaps& c, int row, int column, int y, int x, bool lineFeeds) {
-  BestBytes best;
-  char tmp[TermParam::kMaxBytes];
-  best.Consider(tmp, c.cup.Format(tmp, y, x));
-  if (row < 0) return best;
-  if (y == row) {
-    if (c.hpa.Present()) best.Consider(tmp, c.hpa.Format(tmp, x));
-    if (x > column) {
-      if (c.cuf.Present()) best.Consider(tmp, c.cuf.Format(tmp, x - column));
-      best.ConsiderRepeated(c.cuf1, x - column);
-    } else {
-      best.ConsiderRepeated(c.cub1, column - x);
-    }
-    if (x == 0) best.Consider(c.cr.data(), static_cast<int>(c.cr.size()));
-    if (x > 0 && c.cuf.Present()) best.Consider(c.cr, tmp, c.cuf.Format(tmp, x));
-  } else {
-    if (c.vpa.Present() && x == column) best.Consider(tmp, c.vpa.Format(tmp, y));
-    if (c.vpa.Present() && x == 0) best.Consider(c.cr, tmp, c.vpa.Format(tmp, y));
-    if (y < row && x == column) best.ConsiderRepeated(c.cuu1, row - y);
-    // A line feed may bring a carriage return with it (the tty's output
-    // mode): lines down start from the line's start, and only there.
-    if (y > row && lineFeeds && !c.cud1.empty()) {
-      std::string down = c.cr;
-      for (int i = row; i < y && down.size() <= TermParam::kMaxBytes; ++i) down += c.cud1;
-      if (x == 0) best.Consider(down.data(), static_cast<int>(down.size()));
-      if (x > 0 && c.cuf.Present()) best.Consider(down, tmp, c.cuf.Format(tmp, x));
-    }
-  }
-  return best;
-}
-
 // Where the plain SGR sequence (ESC [ digits and semicolons m) that ends s
 // starts, or npos when s does not end with one.
 size_t PlainSgrAtEnd(const std::string& s) {
@@ -108,6 +44,7 @@ void TerminalWriter::Begin(const TerminalCaps* caps, int rows, int columns) {
   out_.reserve(16384);
   for (auto& side : haveColour_)
     for (bool& have : side) have = false;
+  moves_.Begin(caps);
   SetSize(rows, columns);
   Forget();
   // rep takes the character as its first parameter and writes it first: what
@@ -122,7 +59,8 @@ void TerminalWriter::SetSize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   row_ = column_ = -1;
-  lineFeeds_ = !caps_->csr.Present();
+  moves_.SetSize(rows, columns);
+  SetLineFeeds(!caps_->csr.Present());
 }
 
 void TerminalWriter::Forget() {
@@ -130,7 +68,18 @@ void TerminalWriter::Forget() {
   lookKnown_ = false;
   acsKnown_ = false;
   cursorShown_ = -1;
-  lineFeeds_ = !caps_->csr.Present();
+  SetLineFeeds(!caps_->csr.Present());
+}
+
+void TerminalWriter::SetLineFeeds(bool on) {
+  lineFeeds_ = on;
+  moves_.SetModes(lineFeeds_, feedKeepsColumn_, tabs_);
+}
+
+void TerminalWriter::SetOutputModes(bool feedKeepsColumn, bool tabs) {
+  feedKeepsColumn_ = feedKeepsColumn;
+  tabs_ = tabs;
+  moves_.SetModes(lineFeeds_, feedKeepsColumn_, tabs_);
 }
 
 // A scroll region left by another program would turn a line feed at its
@@ -140,29 +89,23 @@ void TerminalWriter::ResetScrollRegion() {
   if (lineFeeds_ || !caps_->csr.Present()) return;
   caps_->csr.Append(out_, 0, rows_ - 1);
   row_ = column_ = -1;
-  lineFeeds_ = true;
+  SetLineFeeds(true);
 }
 
-int TerminalWriter::MoveCost(int y, int x) {
-  if (row_ == y && column_ == x) return 0;
-  int n = ShortestMove(*caps_, row_, column_, y, x, lineFeeds_).length;
-  return n < 0 ? TermParam::kMaxBytes : n;
+int TerminalWriter::MoveCost(int y, int x) const {
+  return moves_.Cost(row_, column_, y, x);
 }
 
 int TerminalWriter::MoveCostFrom(int fromY, int fromX, int y, int x) const {
-  if (fromY == y && fromX == x) return 0;
-  int n = ShortestMove(*caps_, fromY, fromX, y, x, lineFeeds_).length;
-  return n < 0 ? TermParam::kMaxBytes : n;
+  return moves_.Cost(fromY, fromX, y, x);
 }
 
 void TerminalWriter::MoveTo(int y, int x) {
   if (row_ == y && column_ == x) return;
-  BestBytes best = ShortestMove(*caps_, row_, column_, y, x, lineFeeds_);
-  if (best.length <= 0) {
+  if (!moves_.Append(out_, row_, column_, y, x)) {
     row_ = column_ = -1;
     return;
   }
-  out_.append(best.bytes, static_cast<size_t>(best.length));
   row_ = y;
   column_ = x;
 }

@@ -5,6 +5,7 @@
 // in its colours, on terminals with and without colours, back colour erase
 // and a wrap that waits for the next character.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -171,6 +172,15 @@ class Rig {
     return bytes;
   }
   std::string Mismatch() const { return FirstMismatch(screen_, *model_, caps_); }
+  // Adds output flags to the tty's modes (as another program might leave
+  // them) and has the next paint redraw everything.
+  void SetOutputFlags(tcflag_t flags) {
+    termios modes{};
+    tcgetattr(fileno(pty_.Out()), &modes);
+    modes.c_oflag |= flags;
+    tcsetattr(fileno(pty_.Out()), TCSANOW, &modes);
+    display_.Invalidate();
+  }
   const qbtest::TerminalModel& Model() const { return *model_; }
   const TerminalCaps& Caps() const { return caps_; }
 
@@ -263,6 +273,33 @@ TEST(DisplayBytes, ClearingToTheEndKeepsTheColumnsPastTheScreen) {
   for (int y = 0; y < 25; ++y)
     for (int x = 80; x < 120; ++x)
       ASSERT_EQ(rig.Model().At(x, y).bg, rig.Model().At(80, 0).bg) << y << "," << x;
+}
+
+// Line feeds keep their column and tabs move to the next stop only where the
+// tty passes them as they are: one that adds a carriage return to a line
+// feed, or sends spaces for a tab (over text the tab should have passed),
+// gets neither, and the screen still shows right.
+TEST(DisplayBytes, LineFeedsAndTabsOnlyWhereTheTtyPassesThem) {
+  struct Case {
+    tcflag_t flags;
+    bool feeds, tabs;  // a bare line feed, a tab in the paint
+  } cases[] = {{0, true, true}, {OPOST | ONLCR, false, true}, {OPOST | TAB3, true, false}};
+  for (const Case& c : cases) {
+    Rig rig("xterm-256color", 80);
+    ASSERT_TRUE(rig.Started());
+    rig.SetOutputFlags(c.flags);
+    rig.Write("\x1b[5;1H" + std::string(40, 'x') + "\x1b[6;1H" + std::string(40, 'y'));
+    rig.Paint();
+    rig.Write("\x1b[5;1Ha\x1b[5;17Hb\x1b[6;17Hc");
+    std::string bytes = rig.Paint();
+    bool bareFeed = false;
+    for (size_t i = 0; i < bytes.size(); ++i)
+      bareFeed |= bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
+    EXPECT_EQ(bareFeed, c.feeds) << c.flags << ": " << testing::PrintToString(bytes);
+    EXPECT_EQ(bytes.find('\t') != std::string::npos, c.tabs)
+        << c.flags << ": " << testing::PrintToString(bytes);
+    EXPECT_EQ(rig.Mismatch(), "") << c.flags;
+  }
 }
 
 // Start-up hides the cursor once.
