@@ -11,12 +11,15 @@ ncurses sets): the leading sequences that set modes only, see setup_length.
 The search models xterm (vt.py): on another TERM only the bytes are given.
 
 Usage: limits.py [--build DIR] [--term TERM] [--size 80x25] [--only NAME...]
-                 [--no-search] [--dump DIR] [--json FILE]
---dump writes each step's screens and bytes (step-NN.json) for a search
-run later without the programs (shortest.py FILE...).
+                 [--no-search] [--dump DIR] [--json FILE] [--callgrind [DIR]]
+--dump writes each step's screens and bytes (NAME-SIZE-NN-STEP.json) for a
+search run later without the programs (shortest.py FILE...). --callgrind
+[DIR] runs the programs under callgrind instead and gives the instructions
+per step (the median of the step's samples) in place of the limit.
 """
 import argparse
 import fcntl
+import glob
 import json
 import os
 import re
@@ -75,7 +78,8 @@ def script():
 class Run:
     """One program on a pty of the given size, the xterm model fed its output."""
 
-    def __init__(self, argv, cwd, env, cols, rows):
+    def __init__(self, argv, cwd, env, cols, rows, slow=1.0):
+        self.slow = slow
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         self.master = master
@@ -111,7 +115,8 @@ class Run:
         state = shortest.state_of(self.screen)
         if keys:
             os.write(self.master, keys)
-        data = self.settle(5.0 if not keys else 2.0, 0.6 if not keys else 0.2)
+        data = self.settle(self.slow * (5.0 if not keys else 2.0),
+                           self.slow * (0.6 if not keys else 0.2))
         return state, data
 
     def end(self):
@@ -149,9 +154,28 @@ def prepare(name, build, tmp, term):
     return argv, str(folder), env
 
 
-def measure(name, argv, cwd, env, cols, rows, search, dump):
-    """Per step name, the list of (sent, limit or None)."""
-    run = Run(argv, cwd, env, cols, rows)
+def instructions(run, folder, seen):
+    """Instructions since the last dump of a program under callgrind (which
+    zeroes its counters), or None when it could not be reached."""
+    subprocess.run(["callgrind_control", "-d", str(run.proc.pid)], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=30)
+    total = None
+    for f in sorted(glob.glob(f"{folder}/cg.out.*")):
+        if f in seen:
+            continue
+        seen.add(f)
+        m = re.search(r"^(?:summary|totals): (\d+)", Path(f).read_text(errors="replace"), re.M)
+        total = (total or 0) + (int(m.group(1)) if m else 0)
+    return total
+
+
+def measure(name, argv, cwd, env, cols, rows, search, dump, callgrind=None):
+    """Per step name, the list of (sent, limit or instructions or None)."""
+    if callgrind:
+        argv = ["valgrind", "--tool=callgrind", "--quiet",
+                f"--callgrind-out-file={callgrind}/cg.out"] + argv
+    run = Run(argv, cwd, env, cols, rows, slow=8.0 if callgrind else 1.0)
+    seen = set()
     out = {}
     for n, (step, keys) in enumerate(script()):
         state, data = run.step(keys)
@@ -161,9 +185,15 @@ def measure(name, argv, cwd, env, cols, rows, search, dump):
             state = shortest.state_of(run.screen)
         run.screen.feed(paint)
         if step is None:
+            if callgrind:
+                instructions(run, callgrind, seen)
             continue
         after = run.screen.snapshot()
-        limit = shortest.shortest(state, after) if search and paint else None
+        if callgrind:
+            limit = instructions(run, callgrind, seen)
+            print(f"{name} step {n} ({step}): {limit} instructions", file=sys.stderr)
+        else:
+            limit = shortest.shortest(state, after) if search and paint else None
         out.setdefault(step, []).append((len(paint), limit))
         if dump:
             dump.mkdir(parents=True, exist_ok=True)
@@ -189,18 +219,26 @@ def main():
     ap.add_argument("--no-search", action="store_true", help="the bytes only")
     ap.add_argument("--dump", help="folder for the steps' screens and bytes")
     ap.add_argument("--json", help="file for the figures")
+    ap.add_argument("--callgrind", nargs="?", const="", metavar="DIR",
+                    help="instructions per step (under callgrind) in place of the limit; "
+                         "the dumps are kept in DIR/NAME when given (cg.out.N: dump N)")
     args = ap.parse_args()
     build = Path(args.build).resolve()
     cols, rows = (int(v) for v in args.size.split("x"))
-    search = not args.no_search and args.term.startswith("xterm")
+    search = not args.no_search and args.term.startswith("xterm") and args.callgrind is None
     results = {}
     with tempfile.TemporaryDirectory(prefix="qb-limits-") as t:
         for name in args.only:
             argv, cwd, env = prepare(name, build, Path(t), args.term)
-            results[name] = measure(name, argv, cwd, env, cols, rows, search,
-                                    Path(args.dump) if args.dump else None)
+            folder = None
+            if args.callgrind is not None:
+                folder = Path(args.callgrind or t) / (name if args.callgrind else f"cg-{name}")
+                folder.mkdir(parents=True, exist_ok=True)
+            results[name] = measure(name, argv, cwd, env, cols, rows, search and not folder,
+                                    Path(args.dump) if args.dump else None, folder)
     print(f"TERM={args.term}, {cols} x {rows}")
-    print("| Step | " + " | ".join(f"{n} sent | limit | ratio" for n in results) + " |")
+    what = "instructions" if args.callgrind is not None else "limit"
+    print("| Step | " + " | ".join(f"{n} sent | {what} | ratio" for n in results) + " |")
     print("|---|" + "---|---|---|" * len(results))
     table = {}
     for step, label in NAMES.items():
@@ -209,9 +247,11 @@ def main():
             samples = r.get(step, [])
             sent = [s for s, _ in samples]
             limits = [lim for _, lim in samples if lim]
-            ratios = [s / lim for s, lim in samples if lim]
-            table.setdefault(name, {})[step] = {"sent": sent, "limit": limits}
-            cells += [span(sent) if sent else "—", span(limits) if limits else "—",
+            ratios = [s / lim for s, lim in samples if lim and args.callgrind is None]
+            table.setdefault(name, {})[step] = {"sent": sent, what: limits}
+            shown = f"{statistics.median(limits):.0f}" if args.callgrind is not None and limits else \
+                (span(limits) if limits else "—")
+            cells += [span(sent) if sent else "—", shown,
                       f"{statistics.median(ratios):.2f}" if ratios else "—"]
         print(f"| {label} | " + " | ".join(cells) + " |")
     if args.json:

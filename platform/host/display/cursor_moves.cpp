@@ -21,6 +21,16 @@ int FromEntry(uint8_t entry) {
   return entry == kAbsent ? CursorMoves::kNoMove : entry;
 }
 
+// A cost for a table of costs (which may be 0): kept plus one.
+uint8_t CostEntry(int cost) {
+  return cost >= kAbsent - 1 ? kAbsent : static_cast<uint8_t>(cost + 1);
+}
+
+// A table entry of CostEntry as a cost.
+int FromCostEntry(uint8_t entry) {
+  return entry == kAbsent ? CursorMoves::kNoMove : entry - 1;
+}
+
 }  // namespace
 
 void CursorMoves::Begin(const TerminalCaps* caps) {
@@ -32,12 +42,64 @@ void CursorMoves::Begin(const TerminalCaps* caps) {
 void CursorMoves::ClearTables() {
   std::memset(cupLength_, 0, sizeof cupLength_);
   std::memset(acrossCost_, 0, sizeof acrossCost_);
-  std::memset(hpaLength_, 0, sizeof hpaLength_);
-  std::memset(cufLength_, 0, sizeof cufLength_);
-  std::memset(cubLength_, 0, sizeof cubLength_);
-  std::memset(vpaLength_, 0, sizeof vpaLength_);
-  std::memset(cudLength_, 0, sizeof cudLength_);
-  std::memset(cuuLength_, 0, sizeof cuuLength_);
+  std::memset(uprightCost_, 0, sizeof uprightCost_);
+  for (Formatted* table : {hpa_, cuf_, cub_})
+    for (int i = 0; i < kTableColumns; ++i) table[i].length = 0;
+  for (Formatted* table : {vpa_, cud_, cuu_})
+    for (int i = 0; i < kTableRows; ++i) table[i].length = 0;
+  for (CupString& c : cupStrings_) c = CupString{};
+}
+
+// A numbered move with one number, formatted on first use.
+const CursorMoves::Formatted& CursorMoves::Numbered(Formatted* table, int size, const TermParam& p,
+                                                    int n) const {
+  static const Formatted kNone{kAbsent, {}};
+  if (n < 0 || n >= size) return kNone;
+  Formatted& f = table[n];
+  if (f.length == 0) {
+    char tmp[TermParam::kMaxBytes];
+    int length = p.Present() ? p.Format(tmp, n) : 0;
+    f.length = Entry(length);
+    if (length > 0 && length <= static_cast<int>(sizeof f.bytes))
+      std::memcpy(f.bytes, tmp, static_cast<size_t>(length));
+  }
+  return f;
+}
+
+// The length of a numbered move, kNoMove when the terminal has none.
+int CursorMoves::NumberedLength(Formatted* table, int size, const TermParam& p, int n) const {
+  if (n >= size) return Length(p, n);
+  return FromEntry(Numbered(table, size, p, n).length);
+}
+
+// Appends a numbered move, from its table where it is kept.
+void CursorMoves::AppendNumbered(std::string& out, Formatted* table, int size, const TermParam& p,
+                                 int n) const {
+  const Formatted& f = Numbered(table, size, p, n);
+  if (f.length != kAbsent && f.length <= sizeof f.bytes) {
+    out.append(f.bytes, f.length);
+  } else {
+    p.Append(out, n);
+  }
+}
+
+// Appends an absolute move, from the cache of recent ones where it is kept.
+void CursorMoves::AppendCup(std::string& out, int y, int x) const {
+  CupString& c =
+      cupStrings_[(static_cast<unsigned>(y) * 131u + static_cast<unsigned>(x)) % kCupStrings];
+  if (c.y != y || c.x != x) {
+    char tmp[TermParam::kMaxBytes];
+    int length = caps_->cup.Format(tmp, y, x);
+    if (length <= 0 || length > static_cast<int>(sizeof c.f.bytes)) {
+      caps_->cup.Append(out, y, x);
+      return;
+    }
+    c.y = static_cast<int16_t>(y);
+    c.x = static_cast<int16_t>(x);
+    c.f.length = static_cast<uint8_t>(length);
+    std::memcpy(c.f.bytes, tmp, static_cast<size_t>(length));
+  }
+  out.append(c.f.bytes, c.f.length);
 }
 
 void CursorMoves::SetSize(int rows, int columns) {
@@ -50,6 +112,7 @@ void CursorMoves::SetSize(int rows, int columns) {
 void CursorMoves::SetModes(bool lineFeeds, bool feedKeepsColumn, bool tabs) {
   tabs = tabs && !caps_->ht.empty() && caps_->initTabs > 0;
   if (tabs != tabs_) std::memset(acrossCost_, 0, sizeof acrossCost_);
+  std::memset(uprightCost_, 0, sizeof uprightCost_);
   lineFeeds_ = lineFeeds;
   // A cud1 other than a line feed is not the tty's to change.
   bool feed = caps_->cud1.find('\n') != std::string::npos;
@@ -92,16 +155,11 @@ void CursorMoves::Fine(Horizontal* best, int base, int from, int to,
   };
   if (from == to) return consider(base, kNone, 0);
   int d = to > from ? to - from : from - to;
-  auto cached = [&](uint8_t* table, const TermParam& p) {
-    if (d >= kTableColumns) return Length(p, d);
-    if (table[d] == 0) table[d] = Entry(Length(p, d));
-    return FromEntry(table[d]);
-  };
   if (to > from) {
-    consider(base + cached(cufLength_, caps_->cuf), kRight, d);
+    consider(base + NumberedLength(cuf_, kTableColumns, caps_->cuf, d), kRight, d);
     consider(base + Repeated(caps_->cuf1, d), kRights, d);
   } else {
-    consider(base + cached(cubLength_, caps_->cub), kLeft, d);
+    consider(base + NumberedLength(cub_, kTableColumns, caps_->cub, d), kLeft, d);
     consider(base + Repeated(caps_->cub1, d), kLefts, d);
   }
 }
@@ -113,13 +171,7 @@ CursorMoves::Horizontal CursorMoves::Across(int from, int to, bool allowReturn) 
     best.cost = 0;
     return best;
   }
-  int hpa = kNoMove;
-  if (to < kTableColumns) {
-    if (hpaLength_[to] == 0) hpaLength_[to] = Entry(Length(caps_->hpa, to));
-    hpa = FromEntry(hpaLength_[to]);
-  } else {
-    hpa = Length(caps_->hpa, to);
-  }
+  int hpa = NumberedLength(hpa_, kTableColumns, caps_->hpa, to);
   if (hpa < best.cost) {
     best.cost = hpa;
     best.fine = kColumn;
@@ -176,17 +228,12 @@ CursorMoves::Vertical CursorMoves::Upright(int from, int to) const {
     best.kind = kind;
     best.count = count;
   };
-  auto cached = [&](uint8_t* table, const TermParam& p, int n) {
-    if (n >= kTableRows) return Length(p, n);
-    if (table[n] == 0) table[n] = Entry(Length(p, n));
-    return FromEntry(table[n]);
-  };
-  consider(cached(vpaLength_, caps_->vpa, to), kRow, to);
+  consider(NumberedLength(vpa_, kTableRows, caps_->vpa, to), kRow, to);
   if (to > from) {
-    consider(cached(cudLength_, caps_->cud, to - from), kDown, to - from);
+    consider(NumberedLength(cud_, kTableRows, caps_->cud, to - from), kDown, to - from);
     if (feedKeepsColumn_) consider(Repeated(caps_->cud1, to - from), kDowns, to - from);
   } else {
-    consider(cached(cuuLength_, caps_->cuu, from - to), kUp, from - to);
+    consider(NumberedLength(cuu_, kTableRows, caps_->cuu, from - to), kUp, from - to);
     consider(Repeated(caps_->cuu1, from - to), kUps, from - to);
   }
   return best;
@@ -202,8 +249,8 @@ int CursorMoves::CupLength(int y, int x) const {
 // The length of the shortest move along a row, through its table.
 int CursorMoves::AcrossCost(int from, int to) const {
   if (from >= kTableColumns || to >= kTableColumns) return Across(from, to, true).cost;
-  if (acrossCost_[from][to] == 0) acrossCost_[from][to] = Entry(Across(from, to, true).cost);
-  return FromEntry(acrossCost_[from][to]);
+  if (acrossCost_[from][to] == 0) acrossCost_[from][to] = CostEntry(Across(from, to, true).cost);
+  return FromCostEntry(acrossCost_[from][to]);
 }
 
 // The cheapest way to make a move, among an absolute move, a vertical and a
@@ -246,8 +293,29 @@ CursorMoves::Plan CursorMoves::Best(int row, int column, int y, int x, bool cost
   return best;
 }
 
+// The length of the shortest move along a column, through its table.
+int CursorMoves::UprightCost(int from, int to) const {
+  if (from >= kTableRows || to >= kTableRows) return Upright(from, to).cost;
+  if (uprightCost_[from][to] == 0) uprightCost_[from][to] = CostEntry(Upright(from, to).cost);
+  return FromCostEntry(uprightCost_[from][to]);
+}
+
+// The same choice as Best, from the tables alone.
 int CursorMoves::Cost(int row, int column, int y, int x) const {
-  return std::min(Best(row, column, y, x, true).cost, static_cast<int>(kNoMove));
+  if (row == y && column == x) return 0;
+  if (y >= kTableRows || x >= kTableColumns || column >= kTableColumns || row >= kTableRows)
+    return std::min(Best(row, column, y, x, true).cost, static_cast<int>(kNoMove));
+  int best = CupLength(y, x);
+  if (row >= 0) {
+    best = std::min(best, UprightCost(row, y) + AcrossCost(column, x));
+    if (y > row && lineFeeds_ && !feedKeepsColumn_ && !caps_->cud1.empty())
+      best = std::min(best, static_cast<int>(caps_->cr.size()) + Repeated(caps_->cud1, y - row) +
+                                AcrossCost(0, x));
+  }
+  if (!caps_->home.empty() && row != y)
+    best =
+        std::min(best, static_cast<int>(caps_->home.size()) + UprightCost(0, y) + AcrossCost(0, x));
+  return std::min(best, static_cast<int>(kNoMove));
 }
 
 void CursorMoves::AppendHorizontal(std::string& out, const Horizontal& h, int to) const {
@@ -256,13 +324,13 @@ void CursorMoves::AppendHorizontal(std::string& out, const Horizontal& h, int to
   for (int i = 0; i < h.backTabs; ++i) out += caps_->cbt;
   switch (h.fine) {
     case kColumn:
-      caps_->hpa.Append(out, to);
+      AppendNumbered(out, hpa_, kTableColumns, caps_->hpa, to);
       break;
     case kRight:
-      caps_->cuf.Append(out, h.count);
+      AppendNumbered(out, cuf_, kTableColumns, caps_->cuf, h.count);
       break;
     case kLeft:
-      caps_->cub.Append(out, h.count);
+      AppendNumbered(out, cub_, kTableColumns, caps_->cub, h.count);
       break;
     case kRights:
       for (int i = 0; i < h.count; ++i) out += caps_->cuf1;
@@ -278,13 +346,13 @@ void CursorMoves::AppendHorizontal(std::string& out, const Horizontal& h, int to
 void CursorMoves::AppendVertical(std::string& out, const Vertical& v, int to) const {
   switch (v.kind) {
     case kRow:
-      caps_->vpa.Append(out, to);
+      AppendNumbered(out, vpa_, kTableRows, caps_->vpa, to);
       break;
     case kDown:
-      caps_->cud.Append(out, v.count);
+      AppendNumbered(out, cud_, kTableRows, caps_->cud, v.count);
       break;
     case kUp:
-      caps_->cuu.Append(out, v.count);
+      AppendNumbered(out, cuu_, kTableRows, caps_->cuu, v.count);
       break;
     case kDowns:
       for (int i = 0; i < v.count; ++i) out += caps_->cud1;
@@ -301,7 +369,7 @@ bool CursorMoves::Append(std::string& out, int row, int column, int y, int x) co
   Plan p = Best(row, column, y, x, false);
   switch (p.way) {
     case kAbsolute:
-      caps_->cup.Append(out, y, x);
+      AppendCup(out, y, x);
       return true;
     case kFeeds:
       out += caps_->cr;

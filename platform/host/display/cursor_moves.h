@@ -63,6 +63,7 @@ class CursorMoves {
   Plan Best(int row, int column, int y, int x, bool costOnly) const;
   int CupLength(int y, int x) const;
   int AcrossCost(int from, int to) const;
+  int UprightCost(int from, int to) const;
   Horizontal Across(int from, int to, bool allowReturn) const;
   void Fine(Horizontal* best, int base, int from, int to, const Horizontal& shape) const;
   Vertical Upright(int from, int to) const;
@@ -77,13 +78,32 @@ class CursorMoves {
   const TerminalCaps* caps_ = nullptr;
   int rows_ = 0, columns_ = 0;
   bool lineFeeds_ = false, feedKeepsColumn_ = false, tabs_ = false;
-  // Lengths of the numbered moves and of whole horizontal moves, filled on
-  // first use (0: not yet known).
-  static constexpr int kTableRows = 64, kTableColumns = 128;
+  // A numbered move formatted once: its length (0: not yet, 255: the
+  // terminal has none) and, when short, its bytes.
+  struct Formatted {
+    uint8_t length = 0;
+    char bytes[15];
+  };
+  const Formatted& Numbered(Formatted* table, int size, const TermParam& p, int n) const;
+  int NumberedLength(Formatted* table, int size, const TermParam& p, int n) const;
+  void AppendNumbered(std::string& out, Formatted* table, int size, const TermParam& p,
+                      int n) const;
+  void AppendCup(std::string& out, int y, int x) const;
+
+  // Lengths of the absolute moves and of whole moves along a row or a
+  // column, filled on first use (0: not yet known); the numbered moves.
+  static constexpr int kTableRows = 64, kTableColumns = 128, kCupStrings = 256;
   mutable uint8_t cupLength_[kTableRows][kTableColumns];
   mutable uint8_t acrossCost_[kTableColumns][kTableColumns];
-  mutable uint8_t hpaLength_[kTableColumns], cufLength_[kTableColumns], cubLength_[kTableColumns];
-  mutable uint8_t vpaLength_[kTableRows], cudLength_[kTableRows], cuuLength_[kTableRows];
+  mutable uint8_t uprightCost_[kTableRows][kTableRows];
+  mutable Formatted hpa_[kTableColumns], cuf_[kTableColumns], cub_[kTableColumns];
+  mutable Formatted vpa_[kTableRows], cud_[kTableRows], cuu_[kTableRows];
+  // Recent absolute moves and their bytes.
+  struct CupString {
+    int16_t y = -1, x = -1;
+    Formatted f;
+  };
+  mutable CupString cupStrings_[kCupStrings];
 };
 
 }  // namespace qb

@@ -1,7 +1,9 @@
 // Terminal output with the shortest moves and look changes.
 #include "platform/host/display/terminal_writer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/host/terminal/write_all.h"
 
@@ -44,6 +46,8 @@ void TerminalWriter::Begin(const TerminalCaps* caps, int rows, int columns) {
   out_.reserve(16384);
   for (auto& side : haveColour_)
     for (bool& have : side) have = false;
+  std::fill(std::begin(eraseCost_), std::end(eraseCost_), int16_t{-1});
+  std::fill(std::begin(repeatCost_), std::end(repeatCost_), int16_t{-1});
   moves_.Begin(caps);
   SetSize(rows, columns);
   Forget();
@@ -127,12 +131,13 @@ void TerminalWriter::AppendColour(std::string& out, bool foreground, int pcColou
   AppendSgr(out, bytes);
 }
 
-// The bytes that take the terminal from its look to want; reset tells
-// whether they start with sgr0.
-std::string TerminalWriter::LookChange(const Look& want, bool* reset) const {
-  *reset = !lookKnown_ || (look_.bold && !want.bold) || (look_.reverse && !want.reverse) ||
-           (want.fg < 0 && look_.fg >= 0) || (want.bg < 0 && look_.bg >= 0);
-  Look from = *reset ? Look{} : look_;
+// The bytes that take the terminal from look `from` (unknown when not
+// known) to want; reset tells whether they start with sgr0.
+std::string TerminalWriter::LookChange(const Look& now, bool known, const Look& want,
+                                       bool* reset) const {
+  *reset = !known || (now.bold && !want.bold) || (now.reverse && !want.reverse) ||
+           (want.fg < 0 && now.fg >= 0) || (want.bg < 0 && now.bg >= 0);
+  Look from = *reset ? Look{} : now;
   std::string change = *reset ? caps_->sgr0 : std::string();
   if (want.bold && !from.bold) AppendSgr(change, caps_->bold);
   if (want.reverse && !from.reverse) AppendSgr(change, caps_->rev);
@@ -144,13 +149,19 @@ std::string TerminalWriter::LookChange(const Look& want, bool* reset) const {
 int TerminalWriter::LookCost(const Look& want) const {
   if (lookKnown_ && look_ == want) return 0;
   bool reset = false;
-  return static_cast<int>(LookChange(want, &reset).size());
+  return static_cast<int>(LookChange(look_, lookKnown_, want, &reset).size());
+}
+
+int TerminalWriter::LookCostBetween(const Look& from, const Look& want) const {
+  if (from == want) return 0;
+  bool reset = false;
+  return static_cast<int>(LookChange(from, true, want, &reset).size());
 }
 
 void TerminalWriter::SetLook(const Look& want) {
   if (lookKnown_ && look_ == want) return;
   bool reset = false;
-  out_ += LookChange(want, &reset);
+  out_ += LookChange(look_, lookKnown_, want, &reset);
   if (reset) {
     // sgr0 may or may not leave the line-drawing set: say so explicitly next time.
     acsKnown_ = caps_->sgr0EndsAcs;
@@ -190,8 +201,12 @@ bool TerminalWriter::ClearToLineEnd() {
 
 int TerminalWriter::EraseCost(int count) const {
   if (!caps_->ech.Present()) return 0;
+  bool cached = count >= 0 && count < kCostTable;
+  if (cached && eraseCost_[count] >= 0) return eraseCost_[count];
   char tmp[TermParam::kMaxBytes];
-  return caps_->ech.Format(tmp, count);
+  int n = caps_->ech.Format(tmp, count);
+  if (cached) eraseCost_[count] = static_cast<int16_t>(n);
+  return n;
 }
 
 bool TerminalWriter::EraseCells(int count) {
@@ -211,8 +226,12 @@ int TerminalWriter::FormatRepeat(char* buf, int count) const {
 }
 
 int TerminalWriter::RepeatCost(int count) const {
+  bool cached = count >= 0 && count < kCostTable;
+  if (cached && repeatCost_[count] >= 0) return repeatCost_[count];
   char tmp[TermParam::kMaxBytes];
-  return FormatRepeat(tmp, count);
+  int n = FormatRepeat(tmp, count);
+  if (cached) repeatCost_[count] = static_cast<int16_t>(n);
+  return n;
 }
 
 bool TerminalWriter::Repeat(int count) {

@@ -5,6 +5,7 @@
 // one paint's bytes and writes them in one go.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/host/display/cursor_moves.h"
@@ -39,6 +40,8 @@ class TerminalWriter {
   void MoveTo(int y, int x);
   // Bytes a change to the look would take (0 when it is the current one).
   int LookCost(const Look& look) const;
+  // Bytes a change from one look to another would take.
+  int LookCostBetween(const Look& from, const Look& want) const;
   // Changes the look, sending only what differs.
   void SetLook(const Look& look);
   // Switches the line-drawing set on or off.
@@ -81,7 +84,7 @@ class TerminalWriter {
 
  private:
   void AppendColour(std::string& out, bool foreground, int pcColour) const;
-  std::string LookChange(const Look& want, bool* reset) const;
+  std::string LookChange(const Look& now, bool known, const Look& want, bool* reset) const;
   int FormatRepeat(char* buf, int count) const;
   void SetLineFeeds(bool on);
 
@@ -101,6 +104,9 @@ class TerminalWriter {
   mutable std::string colourBytes_[2][16];
   mutable bool haveColour_[2][16] = {};
   bool canRepeat_ = false;  // rep writes its character, then a repeat of the one before
+  // Bytes of ech and of rep's repeat part per count, formatted on first use (-1: not yet).
+  static constexpr int kCostTable = 128;
+  mutable int16_t eraseCost_[kCostTable], repeatCost_[kCostTable];
 };
 
 }  // namespace qb

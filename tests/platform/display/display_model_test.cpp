@@ -134,8 +134,8 @@ TEST_P(DisplayModelTest, EveryPaintLeavesTheTerminalShowingTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, DisplayModelTest,
-                         testing::Values("xterm-256color", "xterm", "screen", "vt100", "linux",
-                                         "ansi"),
+                         testing::Values("xterm-256color", "xterm", "screen", "screen-256color",
+                                         "vt100", "linux", "ansi"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name)
@@ -362,7 +362,9 @@ TEST(DisplayBytes, EachStepStaysWithinItsBytes) {
        0},
       {"the box closed", SettingsScreen(1) + Highlight(0, true, 1), 0},
   };
-  const size_t kMax[] = {883, 51, 247, 60, 54};
+  // The first screen ends in the legend's yellow, which the Down after it
+  // changes back.
+  const size_t kMax[] = {794, 56, 213, 58, 51};
   Rig rig("xterm-256color", 80);
   ASSERT_TRUE(rig.Started());
   std::string counts;
@@ -376,14 +378,17 @@ TEST(DisplayBytes, EachStepStaysWithinItsBytes) {
   std::printf("bytes per step: %s\n", counts.c_str());
 }
 
-// Down moves the highlight: the rows in the terminal's look are painted
-// before the one that needs the other look, so no look is changed back.
+// Down moves the highlight: the rows in the terminal's look (the highlight's,
+// after the Down before) are painted before those that need the other look,
+// so no look is changed back.
 TEST(DisplayBytes, RowsInTheCurrentLookComeFirst) {
   Rig rig("xterm-256color", 80);
   ASSERT_TRUE(rig.Started());
   rig.Write(SettingsScreen(0) + Highlight(0, true, 0));
   rig.Paint();
   rig.Write(Highlight(0, false, 0) + Highlight(1, true, 0));
+  rig.Paint();
+  rig.Write(Highlight(1, false, 0) + Highlight(2, true, 0));
   std::string bytes = rig.Paint();
   EXPECT_EQ(LookChanges(bytes), 1) << testing::PrintToString(bytes);
   EXPECT_EQ(rig.Mismatch(), "");
