@@ -50,6 +50,8 @@ SCREEN* NewTermWithoutWindows(FILE* out, FILE* in) {
 
 // The longest gap of unchanged cells worth writing again instead of a move.
 constexpr int kMaxReprint = 8;
+// The most columns a row's change may have to be painted without the planner.
+constexpr int kSimpleColumns = 20;
 
 // True for a glyph that shows as an empty cell.
 bool IsBlank(const CellGlyph& g) {
@@ -536,13 +538,14 @@ void HostDisplay::PaintRowSimply(RowGlyphs& row) {
   }
 }
 
-// True when a row's changes are at most two stretches of marked columns,
-// their glyphs (blanks aside) all in one look.
+// True when a row's changes are short: at most two stretches of marked
+// columns, not many of them, their glyphs (blanks aside) all in one look.
 bool HostDisplay::SimpleChange(RowGlyphs& row) {
-  int stretches = 0, look = -1;
+  int stretches = 0, look = -1, marked = 0;
   for (int x = 0; x < kScreenColumns; ++x) {
     if (!row.mask[x]) continue;
     if (x == 0 || !row.mask[x - 1]) ++stretches;
+    if (++marked > kSimpleColumns) return false;
     const CellGlyph& g = row.At(x);
     if (g.width == 0 || IsBlank(g)) continue;
     if (look >= 0 && !(looks_[look] == looks_[row.attr[x]])) return false;
@@ -780,6 +783,9 @@ void HostDisplay::PaintErase(RowGlyphs& row, const RowUnit* units, int n, const 
   }
   const Look& now = writer_.CurrentLook();
   const TextCell* cells = row.screen.Row(row.y);
+  // Past the screen the line now shows blanks in the current look; a pen
+  // of the terminal's own names no attribute for it unless a blank here does.
+  if (toEnd) beyond_[row.y] = step.pen != kEntryPen ? step.pen : -1;
   for (int c = g.x; c < end; ++c) {
     const Look& want = looks_[cells[c].attr];
     bool shows = IsBlankCell(cells[c]) && now.bg == want.bg && now.reverse == want.reverse;
@@ -792,7 +798,7 @@ void HostDisplay::PaintErase(RowGlyphs& row, const RowUnit* units, int n, const 
 // Carries out a row's paint; the glyphs it leaves unwritten (none, unless
 // the terminal's state was not what the plan took it for) are written after.
 void HostDisplay::PaintSteps(RowGlyphs& row, RowUnit* units, int n, const RowPaint& paint,
-                             const bool* allowed, RowCosts& costs) {
+                             const bool* allowed) {
   for (int i = 0; i < paint.count; ++i) {
     const RowStep& step = paint.steps[i];
     const RowUnit& g = units[step.unit];
@@ -817,7 +823,7 @@ void HostDisplay::PaintSteps(RowGlyphs& row, RowUnit* units, int n, const RowPai
         break;
     }
   }
-  RowPlanner::Apply(paint, units, n, costs);
+  RowPlanner::Apply(paint, units, n);
   for (int v = 0; v < n; ++v) {
     if (!units[v].must || (allowed != nullptr && !allowed[v])) continue;
     PaintRun(row, units[v].x, units[v].x + units[v].width, true);
@@ -868,19 +874,19 @@ void HostDisplay::PaintRow(RowGlyphs& row, int nextY, int nextX) {
   int bestLook = -1;
   if (LookChanges(units, n) >= 2) best = TryLooksFirst(units, n, pen, costs, best, &bestLook);
   if (bestLook < 0) {
-    PaintSteps(row, units, n, whole, nullptr, costs);
+    PaintSteps(row, units, n, whole, nullptr);
     return;
   }
   bool allowed[kMaxRowUnits];
   for (int u = 0; u < n; ++u)
     allowed[u] = units[u].blank ? SameBackground(bestLook, units[u].attr)
                                 : looks_[units[u].attr] == looks_[bestLook];
-  PaintSteps(row, units, n, paints_[1], allowed, costs);
+  PaintSteps(row, units, n, paints_[1], allowed);
   PaintCosts rest(*this, row.y, tail);
   rest.From(writer_.CursorKnown() ? writer_.Row() : -1, writer_.Column());
   rest.Next(nextY, nextX);
   if (planner_.Plan(units, n, EntryPen(units, n), nullptr, rest, &paints_[2]))
-    PaintSteps(row, units, n, paints_[2], nullptr, rest);
+    PaintSteps(row, units, n, paints_[2], nullptr);
 }
 
 // Weighs painting the glyphs of one look (and the blanks of its background)
@@ -907,7 +913,7 @@ int HostDisplay::TryLooksFirst(const RowUnit* units, int n, int pen, const Paint
     if (!planner_.Plan(units, n, pen, allowed, first, &paint)) continue;
     RowUnit after[kMaxRowUnits];
     std::copy(units, units + n, after);
-    RowPlanner::Apply(paint, after, n, first);
+    RowPlanner::Apply(paint, after, n);
     PaintCosts rest = costs;
     rest.From(costs.Y(), paint.endX);
     int total = paint.cost;

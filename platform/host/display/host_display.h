@@ -86,8 +86,8 @@ class HostDisplay {
   int RepeatCostAt(int y, int x, int count) const;
   int EntryPen(const RowUnit* units, int n) const;
   void PaintErase(RowGlyphs& row, const RowUnit* units, int n, const RowStep& step);
-  void PaintSteps(RowGlyphs& row, RowUnit* units, int n, const RowPaint& paint, const bool* allowed,
-                  RowCosts& costs);
+  void PaintSteps(RowGlyphs& row, RowUnit* units, int n, const RowPaint& paint,
+                  const bool* allowed);
   int LookChanges(const RowUnit* units, int n) const;
   void PaintRow(RowGlyphs& row, int nextY, int nextX);
   bool SimpleChange(RowGlyphs& row);

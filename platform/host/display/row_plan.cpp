@@ -279,18 +279,19 @@ void RowPlanner::Steps(RowPaint* out) const {
     const State& s = states_[u][k];
     switch (s.op) {
       case RowOp::kMove:
-        out->steps[--at] = RowStep{RowOp::kMove, static_cast<uint8_t>(u), 0, 0};
+        out->steps[--at] = RowStep{RowOp::kMove, static_cast<uint8_t>(u), 0, 0, 0};
         break;
       case RowOp::kRepeat:
-        out->steps[--at] = RowStep{RowOp::kRepeat, static_cast<uint8_t>(s.fromUnit), s.count, 0};
+        out->steps[--at] = RowStep{RowOp::kRepeat, static_cast<uint8_t>(s.fromUnit), s.count, 0, 0};
         if (at == 0) break;
         [[fallthrough]];
       case RowOp::kWrite:
-        out->steps[--at] = RowStep{RowOp::kWrite, static_cast<uint8_t>(s.fromUnit), 0, 0};
+        out->steps[--at] = RowStep{RowOp::kWrite, static_cast<uint8_t>(s.fromUnit), 0, 0, 0};
         break;
       case RowOp::kErase:
       case RowOp::kClearToEnd:
-        out->steps[--at] = RowStep{s.op, static_cast<uint8_t>(u), s.eraseEnd, s.erasePen};
+        out->steps[--at] = RowStep{s.op, static_cast<uint8_t>(u), s.eraseEnd, s.erasePen,
+                                   static_cast<int16_t>(Shade(s.erasePen))};
         break;
     }
     int fu = s.fromUnit, fk = s.fromState;
@@ -299,7 +300,7 @@ void RowPlanner::Steps(RowPaint* out) const {
   }
 }
 
-void RowPlanner::Apply(const RowPaint& paint, RowUnit* units, int n, RowCosts& costs) {
+void RowPlanner::Apply(const RowPaint& paint, RowUnit* units, int n) {
   for (int i = 0; i < paint.count; ++i) {
     const RowStep& step = paint.steps[i];
     switch (step.op) {
@@ -313,7 +314,7 @@ void RowPlanner::Apply(const RowPaint& paint, RowUnit* units, int n, RowCosts& c
       case RowOp::kErase:
       case RowOp::kClearToEnd:
         for (int v = step.unit; v < std::min(static_cast<int>(step.count), n); ++v)
-          units[v].must = !(units[v].blank && units[v].background == costs.Background(step.pen));
+          units[v].must = !(units[v].blank && units[v].background == step.background);
         break;
       case RowOp::kMove:
         break;

@@ -59,9 +59,10 @@ class RowCosts {
 enum class RowOp : uint8_t { kMove, kWrite, kRepeat, kErase, kClearToEnd };
 struct RowStep {
   RowOp op;
-  uint8_t unit;   // the glyph it starts at (kMove: the one moved to)
-  uint8_t count;  // kRepeat: glyphs repeated; kErase: the glyph the erase ends before
-  int16_t pen;    // kErase, kClearToEnd: the pen erased in
+  uint8_t unit;        // the glyph it starts at (kMove: the one moved to)
+  uint8_t count;       // kRepeat: glyphs repeated; kErase: the glyph the erase ends before
+  int16_t pen;         // kErase, kClearToEnd: the pen erased in
+  int16_t background;  // ... and what its blanks show (RowUnit::background)
 };
 
 // A row's paint: its steps, their cost and the pen and column it ends with.
@@ -86,7 +87,7 @@ class RowPlanner {
             RowPaint* out);
   // Marks in units the glyphs a paint leaves right (written, or erased
   // where they are blanks of the erase's background) as needing nothing.
-  static void Apply(const RowPaint& paint, RowUnit* units, int n, RowCosts& costs);
+  static void Apply(const RowPaint& paint, RowUnit* units, int n);
 
  private:
   static constexpr int kStates = 12;

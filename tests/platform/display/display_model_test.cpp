@@ -229,7 +229,7 @@ TEST(DisplayBytes, EachTechniqueSavesItsBytesAndKeepsTheScreen) {
       {"no repeat without rep", "linux", 80, "", "\x1b[3;1H" + std::string(80, '\xCD'), 260, "",
        "b"},
       {"blanks erased", "xterm-256color", 80, "\x1b[5;1H" + std::string(40, 'x'),
-       "\x1b[5;2H" + std::string(30, ' '), 12, "\x1b[30X", ""},
+       "\x1b[5;2H" + std::string(30, ' '), 8, "X", ""},
       {"blanks to the end cleared on a wider terminal", "xterm-256color", 120,
        "\x1b[5;1H" + std::string(79, 'x'), "\x1b[5;5H\x1b[K", 12, "\x1b[K", ""},
       {"one clear for blanks apart at a line's end", "xterm-256color", 80, "\x1b[5;1Hab\x1b[5;6Hd",
@@ -238,6 +238,14 @@ TEST(DisplayBytes, EachTechniqueSavesItsBytesAndKeepsTheScreen) {
        "\x1b[0;36;40m\x1b[6;1H" + std::string(60, ' '), 0, "", ""},
       {"two colours in one sequence", "xterm-256color", 80, "", "\x1b[0;31;44m\x1b[7;1Hab", 20,
        "\x1b[31;44m", ""},
+      {"a tab over text to the next stop", "xterm-256color", 80, "\x1b[8;1H" + std::string(40, 'x'),
+       "\x1b[8;1Ha\x1b[8;17Hb", 12, "\t", ""},
+      {"a line feed keeps its column", "xterm-256color", 80, "", "\x1b[9;41Ha\x1b[10;41Hb", 12,
+       "a\n\bb", ""},
+      {"a row erased first, its text written after", "xterm-256color", 80,
+       "\x1b[11;1H" + std::string(70, 'x'),
+       "\x1b[11;1H  name" + std::string(11, ' ') + ": value" + std::string(53, ' '), 22,
+       "\r\x1b[K  name", ""},
   };
   for (const Case& c : cases) {
     Rig rig(c.term, c.columns);
@@ -257,6 +265,22 @@ TEST(DisplayBytes, EachTechniqueSavesItsBytesAndKeepsTheScreen) {
     }
     EXPECT_EQ(rig.Mismatch(), "") << c.what;
   }
+}
+
+// A row whose text changes look back and forth is painted one look first
+// and the other after: two look changes, not one per change of colour.
+TEST(DisplayBytes, ARowOfTwoLooksIsPaintedALookAtATime) {
+  Rig rig("xterm-256color", 80);
+  ASSERT_TRUE(rig.Started());
+  rig.Write("\x1b[0;37;40m\x1b[2J");
+  rig.Paint();
+  std::string legend = "\x1b[24;1H";
+  for (const char* key : {"F1", "F2", "F3", "F4", "F5"})
+    legend += std::string("\x1b[33m") + key + ":\x1b[37mGo  ";
+  rig.Write(legend);
+  std::string bytes = rig.Paint();
+  EXPECT_LE(LookChanges(bytes), 2) << testing::PrintToString(bytes);
+  EXPECT_EQ(rig.Mismatch(), "");
 }
 
 // On a terminal wider than the screen, clearing to the line's end is used

@@ -62,6 +62,7 @@ TEST(TerminalWriter, EachMoveIsTheShortestTheTerminalHas) {
       {true, 4, 3, 4, 24, "\t\t\t"},      {true, 4, 30, 5, 2, "\n\x1b[3G"},
       {true, 4, 79, 5, 0, "\n\r"},        {true, 4, 70, 4, 79, "\t\t"},
       {true, 4, 30, 4, 20, "\x1b[21G"},   {true, 4, 30, 4, 24, "\x1b[Z"},
+      {true, 4, 75, 4, 70, "\x1b[5D"},    {true, 15, 10, 10, 10, "\x1b[5A"},
   };
   Collected out;
   for (const Case& c : cases) {
