@@ -171,9 +171,12 @@ class Screen:
         elif final == "T":
             self._scroll(-p1)
         elif final == "r":
-            self.top = (ps[0] if ps and ps[0] else 1) - 1
-            self.bottom = (ps[1] if len(ps) > 1 and ps[1] else self.rows) - 1
-            self.x = self.y = 0
+            # A region of fewer than two lines is refused, as xterm does.
+            top = (ps[0] if ps and ps[0] else 1) - 1
+            bottom = min(self.rows, ps[1] if len(ps) > 1 and ps[1] else self.rows) - 1
+            if top < bottom:
+                self.top, self.bottom = top, bottom
+                self.x = self.y = 0
         elif final == "b":
             if self.last:
                 for _ in range(p1):

@@ -7,11 +7,13 @@
 #include "platform/host/display/host_display.h"
 
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <iterator>
 #include <vector>
 
 #include "platform/host/terminal/host_wake.h"
@@ -21,6 +23,11 @@
 namespace qb {
 
 namespace {
+
+// The longest gap of unchanged cells worth writing again instead of a move.
+constexpr int kMaxReprint = 8;
+// The most columns a row's change may have to be painted without the planner.
+constexpr int kSimpleColumns = 20;
 
 // True for a glyph that shows as an empty cell.
 bool IsBlank(const CellGlyph& g) {
@@ -34,19 +41,19 @@ bool IsBlankCell(const TextCell& c) {
   return c.ch == ' ' || c.ch == 0x00 || c.ch == 0xFF;
 }
 
-// The longest gap of unchanged cells worth writing again instead of a move.
-constexpr int kMaxReprint = 8;
-
 }  // namespace
 
 // One row's glyphs and attributes, decoded on first use during a paint.
 struct HostDisplay::RowGlyphs {
+  RowGlyphs(const TextScreen& s, int row) : screen(s), y(row) {}
   const TextScreen& screen;
   int y;
   CellGlyph glyph[kScreenColumns];
   uint8_t attr[kScreenColumns];
   bool have[kScreenColumns] = {};
   bool mask[kScreenColumns] = {};  // the columns this paint writes
+  GlyphText text[kScreenColumns];
+  bool haveText[kScreenColumns] = {};
 
   // The glyph at column x (a two-column glyph's attribute is its first cell's).
   const CellGlyph& At(int x) {
@@ -56,6 +63,15 @@ struct HostDisplay::RowGlyphs {
       have[x] = true;
     }
     return glyph[x];
+  }
+  // The bytes of the glyph at column x, encoded on first use.
+  const GlyphText& Text(const GlyphEncoder& encoder, int x) {
+    if (!haveText[x]) {
+      const CellGlyph& g = At(x);
+      text[x] = g.width == 2 ? encoder.Wide(g.code) : encoder.Narrow(g.code);
+      haveText[x] = true;
+    }
+    return text[x];
   }
 };
 
@@ -182,6 +198,20 @@ std::string HostDisplay::ClearBytes() const {
   return caps_.clear;
 }
 
+// What the tty does to line feeds and tabs on their way to the terminal:
+// a line feed keeps its column unless the tty adds a carriage return, and a
+// tab moves to the next stop unless the tty sends spaces in its place.
+void HostDisplay::TakeOutputModes() {
+  termios modes{};
+  bool feedKeepsColumn = false, tabs = false;
+  if (tcgetattr(outFd_, &modes) == 0) {
+    bool post = (modes.c_oflag & OPOST) != 0;
+    feedKeepsColumn = !post || (modes.c_oflag & ONLCR) == 0;
+    tabs = !post || (modes.c_oflag & TABDLY) != TAB3;
+  }
+  writer_.SetOutputModes(feedKeepsColumn, tabs);
+}
+
 // Clears the terminal for a full paint, in the look of the screen's most
 // common blank where clearing fills with it, so that those cells need no bytes.
 void HostDisplay::ClearAll(const TextScreen& screen) {
@@ -194,6 +224,9 @@ void HostDisplay::ClearAll(const TextScreen& screen) {
   for (int a = 0; a < 256; ++a)
     if (counts[a] > counts[best]) best = a;
   const Look& look = looks_[best];
+  homeAttr_ = best;
+  TakeOutputModes();
+  for (ChangeEntry& e : changeCache_) e = ChangeEntry{};
   writer_.ResetScrollRegion();
   if (caps_.backColourErase || look.IsDefault()) {
     writer_.SetLook(look);
@@ -257,7 +290,7 @@ void HostDisplay::PaintGlyph(RowGlyphs& row, int x) {
     PaintLastCell(row, x);
     return;
   }
-  GlyphText t = g.width == 2 ? encoder_.Wide(g.code) : encoder_.Narrow(g.code);
+  const GlyphText& t = row.Text(encoder_, x);
   writer_.MoveTo(y, x);
   writer_.SetLook(IsBlank(g) ? BlankLook(row.attr[x]) : looks_[row.attr[x]]);
   if (!caps_.smacs.empty()) writer_.SetAcs(t.acs);
@@ -290,6 +323,55 @@ void HostDisplay::PaintLastCell(RowGlyphs& row, int x) {
   PaintGlyph(row, before);
 }
 
+// True when blanks in attributes a and b look the same: their background
+// (or, without colours, reverse) is the same; the foreground shows nowhere.
+bool HostDisplay::SameBackground(int a, int b) const {
+  const Look &p = looks_[a & 0xFF], &q = looks_[b & 0xFF];
+  return p.bg == q.bg && p.reverse == q.reverse;
+}
+
+// The look to write or clear a blank of attr in: the terminal's own when
+// its background is the blank's, which saves a change of foreground.
+const Look& HostDisplay::BlankLook(uint8_t attr) const {
+  const Look& want = looks_[attr];
+  const Look& now = writer_.CurrentLook();
+  bool same = writer_.LookKnown() && now.bg == want.bg && now.reverse == want.reverse;
+  return same ? now : want;
+}
+
+// Marks the glyphs of a row's span that must be written; false when none.
+// Only columns whose cell or a neighbour's changed since the last paint are
+// decoded.
+bool HostDisplay::PlanRow(RowGlyphs& row, int first, int last, bool full) {
+  const TextCell* cells = row.screen.Row(row.y);
+  TextCell* painted = painted_[row.y];
+  int from = kScreenColumns, to = -1;
+  for (int x = first; x <= last; ++x) {
+    if (!full && cells[x] == painted[x]) continue;
+    painted[x] = cells[x];
+    from = std::min(from, x);
+    to = x;
+  }
+  if (to < 0) return false;
+  // A changed cell can change the glyph of its neighbours (a character's halves).
+  MarkChanges(row, std::max(0, from - 1), std::min(kScreenColumns - 1, to + 1), row.mask);
+  return std::find(row.mask, row.mask + kScreenColumns, true) != row.mask + kScreenColumns;
+}
+
+// The first column a row's paint writes.
+int HostDisplay::FirstMarked(const RowGlyphs& row) {
+  int x = 0;
+  while (x < kScreenColumns && !row.mask[x]) ++x;
+  return x;
+}
+
+// The look a row's paint starts in: that of its first changed glyph.
+const Look& HostDisplay::StartLook(RowGlyphs& row) {
+  int x = FirstMarked(row);
+  if (row.At(x).width == 0 && x > 0) --x;
+  return looks_[row.attr[x]];
+}
+
 // Writes the unchanged glyphs between the cursor and column x again when
 // that is shorter than moving over them; false when it is not. They must all
 // be in the look the cursor has or all in the look column x needs, so that
@@ -318,22 +400,6 @@ bool HostDisplay::Reprint(RowGlyphs& row, int x) {
   if (c != x) return false;
   for (c = from; c < x; c += row.At(c).width == 2 ? 2 : 1) PaintGlyph(row, c);
   return true;
-}
-
-// True when blanks in attributes a and b look the same: their background
-// (or, without colours, reverse) is the same; the foreground shows nowhere.
-bool HostDisplay::SameBackground(int a, int b) const {
-  const Look &p = looks_[a & 0xFF], &q = looks_[b & 0xFF];
-  return p.bg == q.bg && p.reverse == q.reverse;
-}
-
-// The look to write or clear a blank of attr in: the terminal's own when
-// its background is the blank's, which saves a change of foreground.
-const Look& HostDisplay::BlankLook(uint8_t attr) const {
-  const Look& want = looks_[attr];
-  const Look& now = writer_.CurrentLook();
-  bool same = writer_.LookKnown() && now.bg == want.bg && now.reverse == want.reverse;
-  return same ? now : want;
 }
 
 // True when clearing row y to its end in attr leaves the terminal showing
@@ -404,7 +470,6 @@ int HostDisplay::PaintRepeats(RowGlyphs& row, int x, const bool* mask) {
       writer_.Column() != x)
     return 0;
   const CellGlyph& g = row.At(x - 1);
-  uint8_t attr = row.attr[x - 1];
   if (g.width != 1) return 0;
   // A terminal that scrolls as soon as its bottom-right cell is written
   // keeps that cell out of a repeat.
@@ -412,55 +477,33 @@ int HostDisplay::PaintRepeats(RowGlyphs& row, int x, const bool* mask) {
   if (caps_.autoMargin && !caps_.eatNewline && row.y == rows_ - 1 && columns_ == kScreenColumns)
     limit = kScreenColumns - 1;
   int run = 0;
-  while (x + run < limit && mask[x + run] && row.attr[x + run] == attr) {
-    const CellGlyph& next = row.At(x + run);
-    if (next.width != 1 || next.code != g.code) break;
-    ++run;
+  while (x + run < limit && mask[x + run] && SameGlyph(row, x - 1, x + run)) ++run;
+  // Through the unchanged glyphs after them, where the same glyph too, up
+  // to the next change: that saves the move there.
+  int bridge = run;
+  while (x + bridge < limit && !mask[x + bridge] && SameGlyph(row, x - 1, x + bridge)) ++bridge;
+  int one = row.Text(encoder_, x - 1).length;
+  int repeat = run > 0 ? writer_.RepeatCost(run) : 0;
+  bool useful = repeat > 0 && repeat < run * one;
+  int count = useful ? run : 0;
+  if (bridge > run && x + bridge < kScreenColumns && mask[x + bridge]) {
+    int across =
+        (useful ? repeat : run * one) + writer_.MoveCostFrom(row.y, x + run, row.y, x + bridge);
+    int through = writer_.RepeatCost(bridge);
+    if (through > 0 && through < across) count = bridge;
   }
-  if (run == 0) return 0;
-  GlyphText t = encoder_.Narrow(g.code);
-  int cost = writer_.RepeatCost(run);
-  if (cost == 0 || cost >= run * static_cast<int>(t.length)) return 0;
-  writer_.Repeat(run);
-  for (int c = x; c < x + run; ++c) shown_.Place(c, row.y, g.code, 1, attr);
-  return run;
+  if (count == 0) return 0;
+  writer_.Repeat(count);
+  for (int c = x; c < x + count; ++c) shown_.Place(c, row.y, g.code, 1, row.attr[c]);
+  return count;
 }
 
-// Marks the glyphs of a row's span that must be written; false when none.
-// Only columns whose cell or a neighbour's changed since the last paint are
-// decoded.
-bool HostDisplay::PlanRow(RowGlyphs& row, int first, int last, bool full) {
-  const TextCell* cells = row.screen.Row(row.y);
-  TextCell* painted = painted_[row.y];
-  int from = kScreenColumns, to = -1;
-  for (int x = first; x <= last; ++x) {
-    if (!full && cells[x] == painted[x]) continue;
-    painted[x] = cells[x];
-    from = std::min(from, x);
-    to = x;
-  }
-  if (to < 0) return false;
-  // A changed cell can change the glyph of its neighbours (a character's halves).
-  MarkChanges(row, std::max(0, from - 1), std::min(kScreenColumns - 1, to + 1), row.mask);
-  return std::find(row.mask, row.mask + kScreenColumns, true) != row.mask + kScreenColumns;
-}
-
-// The first column a row's paint writes.
-int HostDisplay::FirstMarked(const RowGlyphs& row) {
-  int x = 0;
-  while (x < kScreenColumns && !row.mask[x]) ++x;
-  return x;
-}
-
-// The look a row's paint starts in: that of its first changed glyph.
-const Look& HostDisplay::StartLook(RowGlyphs& row) {
-  int x = FirstMarked(row);
-  if (row.At(x).width == 0 && x > 0) --x;
-  return looks_[row.attr[x]];
-}
-
-// Paints the marked glyphs of a row, left to right.
-void HostDisplay::PaintRow(RowGlyphs& row) {
+// Paints the marked glyphs of a row left to right, each decision taken as
+// it comes: blanks cleared or erased where that is shorter, glyphs written
+// again over a short gap instead of a move, repeats. For a row whose changes
+// are one or two stretches in one look, where it finds what the planner
+// would for less work.
+void HostDisplay::PaintRowSimply(RowGlyphs& row) {
   const bool* mask = row.mask;
   for (int x = 0; x < kScreenColumns; ++x) {
     if (!mask[x]) continue;
@@ -479,6 +522,399 @@ void HostDisplay::PaintRow(RowGlyphs& row) {
   }
 }
 
+// True when a row's changes are short: at most two stretches of marked
+// columns, not many of them, their glyphs (blanks aside) all in one look.
+bool HostDisplay::SimpleChange(RowGlyphs& row) {
+  int stretches = 0, look = -1, marked = 0;
+  for (int x = 0; x < kScreenColumns; ++x) {
+    if (!row.mask[x]) continue;
+    if (x == 0 || !row.mask[x - 1]) ++stretches;
+    if (++marked > kSimpleColumns) return false;
+    const CellGlyph& g = row.At(x);
+    if (g.width == 0 || IsBlank(g)) continue;
+    if (look >= 0 && !(looks_[look] == looks_[row.attr[x]])) return false;
+    look = row.attr[x];
+  }
+  return stretches <= 2;
+}
+
+// What a row's paint steps cost, weighed for the planner from where the
+// row's paint starts: the writer's moves and look changes, the terminal's
+// erases and repeats.
+class HostDisplay::PaintCosts final : public RowCosts {
+ public:
+  PaintCosts(HostDisplay& display, int y, int tailAttr) : d_(display), y_(y), tailAttr_(tailAttr) {
+    std::fill(std::begin(enter_), std::end(enter_), int16_t{-1});
+    std::fill(std::begin(leave_), std::end(leave_), int16_t{-1});
+    std::fill(std::begin(entryChange_), std::end(entryChange_), int16_t{-1});
+  }
+  // The paint starts at (row, column) (row -1: unknown) and is followed by
+  // one that starts at (nextY, nextX) (nextY -1: none).
+  void From(int row, int column) {
+    row_ = column < d_.columns_ ? row : -1;
+    column_ = column;
+    std::fill(std::begin(enter_), std::end(enter_), int16_t{-1});
+  }
+  void Next(int y, int x) {
+    nextY_ = y;
+    nextX_ = x;
+    std::fill(std::begin(leave_), std::end(leave_), int16_t{-1});
+  }
+  int Y() const { return y_; }
+  int Enter(int x) override {
+    if (enter_[x] < 0)
+      enter_[x] = static_cast<int16_t>(d_.writer_.MoveCostFrom(row_, column_, y_, x));
+    return enter_[x];
+  }
+  int Across(int from, int to) override { return d_.writer_.MoveCostFrom(y_, from, y_, to); }
+  int Change(int pen, int attr) override {
+    if (pen == attr) return 0;
+    if (pen != kEntryPen) return d_.ChangeCost(pen, attr);
+    if (entryChange_[attr] < 0)
+      entryChange_[attr] = static_cast<int16_t>(d_.writer_.LookCost(d_.looks_[attr]));
+    return entryChange_[attr];
+  }
+  int Background(int pen) override {
+    if (pen != kEntryPen) return d_.BackgroundOf(d_.looks_[pen]);
+    return d_.writer_.LookKnown() ? d_.BackgroundOf(d_.writer_.CurrentLook()) : -1;
+  }
+  bool SameBackground(int pen, int attr) { return Background(pen) == Background(attr); }
+  int Erase(int pen, int count) override { return Fills(pen) ? d_.writer_.EraseCost(count) : 0; }
+  int ClearToEnd(int pen, int) override {
+    if (d_.caps_.el.empty() || !Fills(pen)) return 0;
+    if (tailAttr_ == kTailMixed || (tailAttr_ >= 0 && !SameBackground(pen, tailAttr_))) return 0;
+    bool wide = d_.columns_ != kScreenColumns;
+    if (wide && (d_.beyond_[y_] < 0 || !SameBackground(pen, d_.beyond_[y_]))) return 0;
+    return static_cast<int>(d_.caps_.el.size());
+  }
+  int Repeat(int x, int count) override { return d_.RepeatCostAt(y_, x, count); }
+  // At the end of a full paint: a change from pen to the look of the
+  // screen's commonest blank, which the next paint most likely starts in.
+  int Home(int pen) { return nextY_ < 0 && d_.homeAttr_ >= 0 ? Change(pen, d_.homeAttr_) : 0; }
+  int Leave(int x, bool) override {
+    if (nextY_ < 0) return 0;
+    if (leave_[x] < 0)
+      leave_[x] = static_cast<int16_t>(
+          d_.writer_.MoveCostFrom(x < d_.columns_ ? y_ : -1, x, nextY_, nextX_));
+    return leave_[x];
+  }
+  // The tail past the row's glyphs is all blanks of tailAttr's background,
+  // kTailNone when there is none, kTailMixed when it is not.
+  static constexpr int kTailNone = -1, kTailMixed = -2;
+
+ private:
+  // True when erasing in pen's look fills with the blank it should.
+  bool Fills(int pen) const {
+    const Look& look = pen == kEntryPen ? d_.writer_.CurrentLook() : d_.looks_[pen];
+    if (pen == kEntryPen && !d_.writer_.LookKnown()) return false;
+    return d_.caps_.backColourErase || look.IsDefault();
+  }
+  HostDisplay& d_;
+  int y_;
+  int tailAttr_;
+  int row_ = -1, column_ = 0;
+  int nextY_ = -1, nextX_ = 0;
+  // Weighed once per paint: moves to and from each column, changes from the entry look.
+  int16_t enter_[kScreenColumns + 1], leave_[kScreenColumns + 1], entryChange_[256];
+};
+
+// What a blank in a look shows, as a number: equal for blanks that look the same.
+int HostDisplay::BackgroundOf(const Look& look) {
+  return (look.bg + 1) * 2 + (look.reverse ? 1 : 0);
+}
+
+// Bytes of a change from attr a's look to attr b's, through a small cache.
+int HostDisplay::ChangeCost(int a, int b) {
+  if (looks_[a] == looks_[b]) return 0;
+  unsigned key = static_cast<unsigned>(a) << 8 | static_cast<unsigned>(b);
+  ChangeEntry& e = changeCache_[(key * 2654435761u) >> 24];
+  if (e.key != key + 1) {
+    e.key = key + 1;
+    e.cost = static_cast<uint16_t>(writer_.LookCostBetween(looks_[a], looks_[b]));
+  }
+  return e.cost;
+}
+
+// Bytes a run of glyphs from column x to end takes when written, or
+// (paint) writes it: each glyph, and where one-column glyphs repeat, the
+// first and a repeat of it where that is shorter.
+int HostDisplay::PaintRun(RowGlyphs& row, int x, int end, bool paint) {
+  int bytes = 0;
+  for (int c = x; c < end;) {
+    const CellGlyph& g = row.At(c);
+    int w = g.width == 2 ? 2 : 1;
+    const GlyphText& t = row.Text(encoder_, c);
+    int one = t.length + (g.width == 2 && t.span == 1 ? 1 : 0);
+    int same = 1;
+    while (w == 1 && c + same < end && SameGlyph(row, c, c + same)) ++same;
+    int repeat = same > 1 ? RepeatCostAt(row.y, c + 1, same - 1) : 0;
+    if (repeat > 0 && repeat < (same - 1) * one) {
+      bytes += one + repeat;
+      if (paint) {
+        PaintGlyph(row, c);
+        if (writer_.Row() == row.y && writer_.Column() == c + 1 && writer_.Repeat(same - 1)) {
+          for (int r = c + 1; r < c + same; ++r) shown_.Place(r, row.y, g.code, 1, row.attr[r]);
+        } else {
+          for (int r = c + 1; r < c + same; ++r) PaintGlyph(row, r);
+        }
+      }
+      c += same;
+      continue;
+    }
+    bytes += one;
+    if (paint) PaintGlyph(row, c);
+    c += w;
+  }
+  return bytes;
+}
+
+// True when the glyph at column b can be written as a repeat of the one-
+// column glyph at column a: the same character in the same attribute, or a
+// blank of the same background.
+bool HostDisplay::SameGlyph(RowGlyphs& row, int a, int b) {
+  const CellGlyph &p = row.At(a), &q = row.At(b);
+  if (q.width != 1 || q.code != p.code) return false;
+  return IsBlank(p) ? SameBackground(row.attr[a], row.attr[b]) : row.attr[a] == row.attr[b];
+}
+
+// Bytes of a repeat of count more from column x of row y; 0 where the
+// terminal cannot, and where the repeat would write the bottom-right cell of
+// a terminal that scrolls as soon as that is written.
+int HostDisplay::RepeatCostAt(int y, int x, int count) const {
+  if (caps_.autoMargin && !caps_.eatNewline && y == rows_ - 1 && columns_ == kScreenColumns &&
+      x + count >= kScreenColumns)
+    return 0;
+  return writer_.RepeatCost(count);
+}
+
+// The row's glyphs from its first written column (or the line's start, when
+// that is a few columns before it) to its last, for the planner; their
+// count. Glyphs to be written that follow each other in one look (text) or
+// one background (blanks) make one run. tailAttr: what the row shows past
+// them (see PaintCosts).
+int HostDisplay::RowUnits(RowGlyphs& row, RowUnit* units, int* tailAttr) {
+  int lo = FirstMarked(row), hi = kScreenColumns - 1;
+  while (hi > lo && !row.mask[hi]) --hi;
+  int x = lo <= kLeadColumns ? 0 : lo;
+  if (row.At(x).width == 0 && x > 0) --x;
+  int n = 0;
+  while (x <= hi && n < kMaxRowUnits) {
+    const CellGlyph& g = row.At(x);
+    int w = g.width == 2 ? 2 : 1;
+    uint8_t attr = row.attr[x];
+    bool must = row.mask[x] || (w == 2 && x + 1 < kScreenColumns && row.mask[x + 1]);
+    bool blank = IsBlank(g);
+    uint8_t background = static_cast<uint8_t>(BackgroundOf(looks_[attr]));
+    if (must && n > 0) {
+      RowUnit& last = units[n - 1];
+      bool joins = last.must && last.blank == blank &&
+                   (blank ? last.background == background : last.attr == attr);
+      if (joins) {
+        last.width = static_cast<uint8_t>(last.width + w);
+        last.repeatable = false;
+        x += w;
+        continue;
+      }
+    }
+    RowUnit& u = units[n++];
+    u.x = static_cast<int16_t>(x);
+    u.width = static_cast<uint8_t>(w);
+    u.attr = attr;
+    u.blank = blank;
+    u.must = must;
+    u.repeatable = g.width == 1;
+    u.background = background;
+    u.code = g.code;
+    x += w;
+  }
+  for (int v = 0; v < n; ++v) {
+    RowUnit& u = units[v];
+    const CellGlyph& g = row.At(u.x);
+    if (u.width == (g.width == 2 ? 2 : 1)) {
+      const GlyphText& t = row.Text(encoder_, u.x);
+      u.bytes = static_cast<uint16_t>(t.length + (g.width == 2 && t.span == 1 ? 1 : 0));
+    } else {
+      u.bytes = static_cast<uint16_t>(PaintRun(row, u.x, u.x + u.width, false));
+    }
+  }
+  *tailAttr = PaintCosts::kTailNone;
+  const TextCell* cells = row.screen.Row(row.y);
+  for (int c = x; c < kScreenColumns; ++c) {
+    if (!IsBlankCell(cells[c]) || (*tailAttr >= 0 && !SameBackground(*tailAttr, cells[c].attr))) {
+      *tailAttr = PaintCosts::kTailMixed;
+      break;
+    }
+    if (*tailAttr < 0) *tailAttr = cells[c].attr;
+  }
+  return n;
+}
+
+// An erase of a row's paint: the cells from the glyph's column to the
+// erase's end (or the line's end) take the current background, which is
+// that of the blanks there; the glyphs that are not blanks are written
+// after it.
+void HostDisplay::PaintErase(RowGlyphs& row, const RowUnit* units, int n, const RowStep& step) {
+  const RowUnit& g = units[step.unit];
+  bool toEnd = step.op == RowOp::kClearToEnd;
+  int end = step.count < n ? units[step.count].x : units[n - 1].x + units[n - 1].width;
+  writer_.MoveTo(row.y, g.x);
+  if (step.pen != kEntryPen) writer_.SetLook(looks_[step.pen]);
+  if (toEnd) {
+    writer_.ClearToLineEnd();
+    end = kScreenColumns;
+  } else {
+    writer_.EraseCells(end - g.x);
+  }
+  const Look& now = writer_.CurrentLook();
+  const TextCell* cells = row.screen.Row(row.y);
+  // Past the screen the line now shows blanks in the current look; a pen
+  // of the terminal's own names no attribute for it unless a blank here does.
+  if (toEnd) beyond_[row.y] = step.pen != kEntryPen ? step.pen : -1;
+  for (int c = g.x; c < end; ++c) {
+    const Look& want = looks_[cells[c].attr];
+    bool shows = IsBlankCell(cells[c]) && now.bg == want.bg && now.reverse == want.reverse;
+    shown_.Place(c, row.y, U' ', 1, cells[c].attr);
+    if (!shows) shown_.cells[row.y][c] = ShownCell{};
+    if (shows && toEnd) beyond_[row.y] = cells[c].attr;
+  }
+}
+
+// Carries out a row's paint; the glyphs it leaves unwritten (none, unless
+// the terminal's state was not what the plan took it for) are written after.
+void HostDisplay::PaintSteps(RowGlyphs& row, RowUnit* units, int n, const RowPaint& paint,
+                             const bool* allowed) {
+  for (int i = 0; i < paint.count; ++i) {
+    const RowStep& step = paint.steps[i];
+    const RowUnit& g = units[step.unit];
+    switch (step.op) {
+      case RowOp::kMove:
+        writer_.MoveTo(row.y, g.x);
+        break;
+      case RowOp::kWrite:
+        PaintRun(row, g.x, g.x + g.width, true);
+        break;
+      case RowOp::kRepeat:
+        if (writer_.Row() == row.y && writer_.Column() == g.x + 1 && writer_.Repeat(step.count)) {
+          for (int v = step.unit + 1; v <= step.unit + step.count; ++v)
+            shown_.Place(units[v].x, row.y, g.code, 1, units[v].attr);
+        } else {
+          for (int v = step.unit + 1; v <= step.unit + step.count; ++v) PaintGlyph(row, units[v].x);
+        }
+        break;
+      case RowOp::kErase:
+      case RowOp::kClearToEnd:
+        PaintErase(row, units, n, step);
+        break;
+    }
+  }
+  RowPlanner::Apply(paint, units, n);
+  for (int v = 0; v < n; ++v) {
+    if (!units[v].must || (allowed != nullptr && !allowed[v])) continue;
+    PaintRun(row, units[v].x, units[v].x + units[v].width, true);
+    units[v].must = false;
+  }
+}
+
+// The pen a row's paint starts with: an attribute of the row whose look the
+// terminal has (its changes are weighed through the cache), else the
+// terminal's look as it is.
+int HostDisplay::EntryPen(const RowUnit* units, int n) const {
+  if (!writer_.LookKnown()) return kEntryPen;
+  for (int v = 0; v < n; ++v)
+    if (looks_[units[v].attr] == writer_.CurrentLook()) return units[v].attr;
+  return kEntryPen;
+}
+
+// The number of times the look changes between the glyphs (not blanks) that
+// a row's paint must write.
+int HostDisplay::LookChanges(const RowUnit* units, int n) const {
+  int changes = 0, last = -1;
+  for (int v = 0; v < n; ++v) {
+    if (!units[v].must || units[v].blank) continue;
+    if (last >= 0 && !(looks_[units[v].attr] == looks_[last])) ++changes;
+    last = units[v].attr;
+  }
+  return changes;
+}
+
+// Paints a row: the cheapest plan found for the whole row, or, where its
+// glyphs change look back and forth, one look first and the rest after
+// when that is cheaper. (nextY, nextX): where the paint that follows starts.
+void HostDisplay::PaintRow(RowGlyphs& row, int nextY, int nextX) {
+  if (SimpleChange(row)) {
+    PaintRowSimply(row);
+    return;
+  }
+  RowUnit units[kMaxRowUnits];
+  int tail = 0;
+  int n = RowUnits(row, units, &tail);
+  PaintCosts costs(*this, row.y, tail);
+  costs.From(writer_.CursorKnown() ? writer_.Row() : -1, writer_.Column());
+  costs.Next(nextY, nextX);
+  int pen = EntryPen(units, n);
+  RowPaint& whole = paints_[0];
+  if (!planner_.Plan(units, n, pen, nullptr, costs, &whole)) return;
+  int best = whole.cost + costs.Leave(whole.endX, true) + costs.Home(whole.pen);
+  int bestLook = -1;
+  if (LookChanges(units, n) >= 2) best = TryLooksFirst(units, n, pen, costs, best, &bestLook);
+  if (bestLook < 0) {
+    PaintSteps(row, units, n, whole, nullptr);
+    return;
+  }
+  bool allowed[kMaxRowUnits];
+  for (int u = 0; u < n; ++u)
+    allowed[u] = units[u].blank ? SameBackground(bestLook, units[u].attr)
+                                : looks_[units[u].attr] == looks_[bestLook];
+  PaintSteps(row, units, n, paints_[1], allowed);
+  PaintCosts rest(*this, row.y, tail);
+  rest.From(writer_.CursorKnown() ? writer_.Row() : -1, writer_.Column());
+  rest.Next(nextY, nextX);
+  if (planner_.Plan(units, n, EntryPen(units, n), nullptr, rest, &paints_[2]))
+    PaintSteps(row, units, n, paints_[2], nullptr);
+}
+
+// Weighs painting the glyphs of one look (and the blanks of its background)
+// first and the rest after, for each look the row's changes have: the
+// cheapest total below best is kept (its first paint in paints_[1]) and its
+// look returned in *look. Returns the best total.
+int HostDisplay::TryLooksFirst(const RowUnit* units, int n, int pen, const PaintCosts& costs,
+                               int best, int* look) {
+  int tried[kMaxLooksFirst];
+  int count = 0;
+  for (int v = 0; v < n && count < kMaxLooksFirst; ++v) {
+    if (!units[v].must || units[v].blank) continue;
+    int attr = units[v].attr;
+    bool seen = false;
+    for (int i = 0; i < count; ++i) seen = seen || looks_[tried[i]] == looks_[attr];
+    if (seen) continue;
+    tried[count++] = attr;
+    bool allowed[kMaxRowUnits];
+    for (int u = 0; u < n; ++u)
+      allowed[u] = units[u].blank ? SameBackground(attr, units[u].attr)
+                                  : looks_[units[u].attr] == looks_[attr];
+    PaintCosts first = costs;
+    RowPaint& paint = paints_[2];
+    if (!planner_.Plan(units, n, pen, allowed, first, &paint)) continue;
+    RowUnit after[kMaxRowUnits];
+    std::copy(units, units + n, after);
+    RowPlanner::Apply(paint, after, n);
+    PaintCosts rest = costs;
+    rest.From(costs.Y(), paint.endX);
+    int total = paint.cost;
+    if (planner_.Plan(after, n, paint.pen, nullptr, rest, &paints_[3])) {
+      total += paints_[3].cost + rest.Leave(paints_[3].endX, true) + rest.Home(paints_[3].pen);
+    } else {
+      total += rest.Leave(paint.endX, true) + rest.Home(paint.pen);
+    }
+    if (total < best) {
+      best = total;
+      *look = attr;
+      paints_[1] = paint;
+    }
+  }
+  return best;
+}
+
 // Paints the rows that changed, top to bottom, except that a row starting
 // in the look the terminal has comes before those that would change it, so
 // that a look is not changed away and back.
@@ -490,7 +926,7 @@ void HostDisplay::PaintRows(const TextScreen& screen, bool full) {
     int first = full ? 0 : screen.DirtyFirst(y);
     int last = full ? kScreenColumns - 1 : screen.DirtyLast(y);
     if (first > last) continue;
-    rows.push_back(RowGlyphs{screen, y, {}, {}, {}, {}});
+    rows.emplace_back(screen, y);
     if (!PlanRow(rows.back(), first, last, full)) rows.pop_back();
   }
   std::vector<const Look*> starts;
@@ -507,7 +943,17 @@ void HostDisplay::PaintRows(const TextScreen& screen, bool full) {
     for (size_t i = 0; next == rows.size(); ++i)
       if (!done[i]) next = i;
     done[next] = true;
-    PaintRow(rows[next]);
+    // The row likely to come next: the next one down, or the first left.
+    size_t after = rows.size();
+    for (size_t i = next + 1; i < rows.size() && after == rows.size(); ++i)
+      if (!done[i]) after = i;
+    for (size_t i = 0; i < rows.size() && after == rows.size(); ++i)
+      if (!done[i]) after = i;
+    if (after < rows.size()) {
+      PaintRow(rows[next], rows[after].y, FirstMarked(rows[after]));
+    } else {
+      PaintRow(rows[next], -1, 0);
+    }
   }
 }
 
@@ -567,6 +1013,7 @@ void HostDisplay::Paint(const TextScreen& screen) {
   bool full = !valid_;
   if (full) ClearAll(screen);
   PaintRows(screen, full);
+  homeAttr_ = -1;
   valid_ = true;
   PlaceCursor(screen);
   writer_.Flush(outFd_);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/host/display/glyph_bytes.h"
+#include "platform/host/display/row_plan.h"
 #include "platform/host/display/shown_grid.h"
 #include "platform/host/display/terminal_caps.h"
 #include "platform/host/display/terminal_look.h"
@@ -75,19 +76,36 @@ class HostDisplay {
   // The glyph a paint puts at a column of a row, decoded once per paint.
   struct RowGlyphs;
   void TakeSize();
+  void TakeOutputModes();
   void ClearAll(const TextScreen& screen);
   bool PlanRow(RowGlyphs& row, int first, int last, bool full);
   static int FirstMarked(const RowGlyphs& row);
   const Look& StartLook(RowGlyphs& row);
-  void PaintRow(RowGlyphs& row);
   void PaintRows(const TextScreen& screen, bool full);
+  class PaintCosts;
   void MarkChanges(RowGlyphs& row, int from, int to, bool* mask) const;
-  bool Reprint(RowGlyphs& row, int x);
   void PaintGlyph(RowGlyphs& row, int x);
   void PaintLastCell(RowGlyphs& row, int x);
+  int ChangeCost(int a, int b);
+  static int BackgroundOf(const Look& look);
+  int RowUnits(RowGlyphs& row, RowUnit* units, int* tailAttr);
+  int PaintRun(RowGlyphs& row, int x, int end, bool paint);
+  bool SameGlyph(RowGlyphs& row, int a, int b);
+  int RepeatCostAt(int y, int x, int count) const;
+  int EntryPen(const RowUnit* units, int n) const;
+  void PaintErase(RowGlyphs& row, const RowUnit* units, int n, const RowStep& step);
+  void PaintSteps(RowGlyphs& row, RowUnit* units, int n, const RowPaint& paint,
+                  const bool* allowed);
+  int LookChanges(const RowUnit* units, int n) const;
+  void PaintRow(RowGlyphs& row, int nextY, int nextX);
+  bool SimpleChange(RowGlyphs& row);
+  void PaintRowSimply(RowGlyphs& row);
+  bool Reprint(RowGlyphs& row, int x);
   int PaintBlanks(RowGlyphs& row, int x, const bool* mask);
   int PaintRepeats(RowGlyphs& row, int x, const bool* mask);
   bool CanClearToEnd(int y, uint8_t attr) const;
+  int TryLooksFirst(const RowUnit* units, int n, int pen, const PaintCosts& costs, int best,
+                    int* look);
   bool SameBackground(int a, int b) const;
   const Look& BlankLook(uint8_t attr) const;
   void PlaceCursor(const TextScreen& screen);
@@ -119,6 +137,20 @@ class HostDisplay {
   // The screen's cells as the last paint saw them: a glyph depends only on
   // its cell and the two beside it, so cells equal here need no decoding.
   TextCell painted_[kScreenRows][kScreenColumns];
+  // The columns before a row's first change that its paint may start at
+  // (writing them again instead of a move), and the looks tried first.
+  static constexpr int kLeadColumns = 3, kMaxLooksFirst = 3;
+  RowPlanner planner_;
+  RowPaint paints_[4];
+  // Recent look changes between attributes and their bytes.
+  struct ChangeEntry {
+    unsigned key = 0;  // from << 8 | to, plus one; 0 for none
+    uint16_t cost = 0;
+  };
+  ChangeEntry changeCache_[256];
+  // During a full paint, the attribute of the screen's commonest blank; -1
+  // otherwise.
+  int homeAttr_ = -1;
 };
 
 }  // namespace qb

@@ -440,6 +440,28 @@ std::string Trial(const std::string& text, const std::vector<Step>& steps) {
   return "";
 }
 
+// True when the steps are text, %i and parameters printed with a plain %d
+// (no padding, variables, arithmetic or conditions), and the longest output
+// fits: such a string is formatted without the evaluator.
+bool IsPlain(const std::string& text, const std::vector<Step>& steps) {
+  if (text.find("$<") != std::string::npos) return false;
+  int room = 0;
+  for (size_t k = 0; k < steps.size(); ++k) {
+    const Step& s = steps[k];
+    if (s.op == kText) {
+      room += static_cast<int>(s.length);
+    } else if (s.op == kPrint) {
+      if (s.code != 'd' || s.flags != 0 || s.width != 0 || s.precision >= 0) return false;
+      if (k == 0 || steps[k - 1].op != kParam) return false;
+      room += 11;
+    } else if (s.op != kIncrement &&
+               !(s.op == kParam && k + 1 < steps.size() && steps[k + 1].op == kPrint)) {
+      return false;
+    }
+  }
+  return room <= TermParam::kMaxBytes;
+}
+
 }  // namespace
 
 std::string WithoutPadding(const std::string& capability) {
@@ -459,13 +481,44 @@ TermParam::TermParam(std::string capability) : capability_(std::move(capability)
   usable_ = !capability_.empty() && Compile(capability_, &steps_).empty() &&
             Trial(capability_, steps_).empty();
   if (!usable_) steps_.clear();
+  plain_ = usable_ && IsPlain(capability_, steps_);
 }
 
 int TermParam::Format(char* buf, int p1, int p2) const {
   if (!usable_) return 0;
+  if (plain_ && p1 >= 0 && p2 >= 0) return FormatPlain(buf, p1, p2);
   int params[9] = {p1, p2};
   int length = 0;
   return Run(capability_, steps_, params, statics_, buf, &length) ? length : 0;
+}
+
+// Formats a plain string (see IsPlain) for parameters that are not negative.
+int TermParam::FormatPlain(char* buf, int p1, int p2) const {
+  int64_t params[9] = {p1, p2};
+  int n = 0;
+  for (const Step& s : steps_) {
+    switch (s.op) {
+      case kText:
+        std::memcpy(buf + n, capability_.data() + s.at, s.length);
+        n += static_cast<int>(s.length);
+        break;
+      case kIncrement:
+        ++params[0];
+        ++params[1];
+        break;
+      case kParam: {
+        char digits[12];
+        int d = 0;
+        for (int64_t v = params[s.value]; d == 0 || v != 0; v /= 10)
+          digits[d++] = static_cast<char>('0' + v % 10);
+        while (d > 0) buf[n++] = digits[--d];
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return n;
 }
 
 void TermParam::Append(std::string& out, int p1, int p2) const {

@@ -41,9 +41,12 @@ class TermParam {
   };
 
  private:
+  int FormatPlain(char* buf, int p1, int p2) const;
+
   std::string capability_;
   std::vector<Step> steps_;
   bool usable_ = false;
+  bool plain_ = false;  // text and plain %d only: formatted without the evaluator
   // %PA..%PZ: kept from one formatting of the string to the next.
   mutable std::array<int, 26> statics_{};
 };

@@ -4,6 +4,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace qb {
@@ -60,12 +61,21 @@ std::string TerminalDriveProblem(const TerminalCaps& c) {
 void ReadTerminalCaps(TerminalCaps& c) {
   if (cur_term == nullptr) return;
   const std::pair<TermParam TerminalCaps::*, const char*> numeric[] = {
-      {&TerminalCaps::cup, cursor_address},     {&TerminalCaps::hpa, column_address},
-      {&TerminalCaps::vpa, row_address},        {&TerminalCaps::cuf, parm_right_cursor},
-      {&TerminalCaps::ech, erase_chars},        {&TerminalCaps::ich, parm_ich},
-      {&TerminalCaps::rep, repeat_char},        {&TerminalCaps::csr, change_scroll_region},
-      {&TerminalCaps::setaf, set_a_foreground}, {&TerminalCaps::setab, set_a_background},
-      {&TerminalCaps::setf, set_foreground},    {&TerminalCaps::setb, set_background}};
+      {&TerminalCaps::cup, cursor_address},
+      {&TerminalCaps::hpa, column_address},
+      {&TerminalCaps::vpa, row_address},
+      {&TerminalCaps::cuf, parm_right_cursor},
+      {&TerminalCaps::cub, parm_left_cursor},
+      {&TerminalCaps::cuu, parm_up_cursor},
+      {&TerminalCaps::cud, parm_down_cursor},
+      {&TerminalCaps::ech, erase_chars},
+      {&TerminalCaps::ich, parm_ich},
+      {&TerminalCaps::rep, repeat_char},
+      {&TerminalCaps::csr, change_scroll_region},
+      {&TerminalCaps::setaf, set_a_foreground},
+      {&TerminalCaps::setab, set_a_background},
+      {&TerminalCaps::setf, set_foreground},
+      {&TerminalCaps::setb, set_background}};
   for (const auto& [member, text] : numeric) c.*member = TermParam(Text(text));
   const std::pair<std::string TerminalCaps::*, const char*> plain[] = {
       {&TerminalCaps::cr, carriage_return},
@@ -73,6 +83,9 @@ void ReadTerminalCaps(TerminalCaps& c) {
       {&TerminalCaps::cub1, cursor_left},
       {&TerminalCaps::cud1, cursor_down},
       {&TerminalCaps::cuu1, cursor_up},
+      {&TerminalCaps::ht, tab},
+      {&TerminalCaps::cbt, back_tab},
+      {&TerminalCaps::home, cursor_home},
       {&TerminalCaps::ich1, insert_character},
       {&TerminalCaps::el, clr_eol},
       {&TerminalCaps::clear, clear_screen},
@@ -100,6 +113,7 @@ void ReadTerminalCaps(TerminalCaps& c) {
   c.backColourErase = back_color_erase;
   bool canColour =
       (c.setaf.Present() && c.setab.Present()) || (c.setf.Present() && c.setb.Present());
+  c.initTabs = std::max(0, static_cast<int>(init_tabs));
   int colours = max_colors;  // at most 32767 here, which every use of it takes as many
   c.colours = canColour && colours >= 8 ? colours : 0;
   std::string acsc = Text(acs_chars);

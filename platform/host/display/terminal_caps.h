@@ -11,16 +11,17 @@
 namespace qb {
 
 struct TerminalCaps {
-  TermParam cup, hpa, vpa, cuf, ech, ich, rep, csr;
+  TermParam cup, hpa, vpa, cuf, cub, cuu, cud, ech, ich, rep, csr;
   TermParam setaf, setab, setf, setb;
-  std::string cr, cuf1, cub1, cud1, cuu1, el, clear, sgr0, op, bold, rev, ich1;
+  std::string cr, cuf1, cub1, cud1, cuu1, ht, cbt, home, el, clear, sgr0, op, bold, rev, ich1;
   std::string smacs, rmacs, civis, cnorm, bel;
   std::string smcup, rmcup, smkx, rmkx;
   std::string enacs, rmir, smam, rmam, smm;  // for the known state the screen starts in
-  bool autoMargin = false;            // writing the last column wraps
-  bool eatNewline = false;            // ... only when the next character comes
-  bool backColourErase = false;       // clearing fills with the current background
-  int colours = 0;                    // 0: no colours
+  bool autoMargin = false;                   // writing the last column wraps
+  bool eatNewline = false;                   // ... only when the next character comes
+  bool backColourErase = false;              // clearing fills with the current background
+  int colours = 0;                           // 0: no colours
+  int initTabs = 0;                          // tab stops every this many columns (0: none known)
   // The terminal's byte for each VT100 line-drawing character (acsc); 0 where it has none.
   std::array<char, 128> acs{};
   // True when sgr0 also leaves the line-drawing set.

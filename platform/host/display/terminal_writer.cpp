@@ -1,77 +1,15 @@
 // Terminal output with the shortest moves and look changes.
 #include "platform/host/display/terminal_writer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/host/terminal/write_all.h"
 
 namespace qb {
 
 namespace {
-
-// The shortest of the candidate moves seen so far.
-struct BestBytes {
-  char bytes[TermParam::kMaxBytes];
-  int length = -1;
-  // Keeps a candidate when it is shorter than the best so far.
-  void Consider(const char* s, int n) {
-    if (n <= 0 || n > TermParam::kMaxBytes || (length >= 0 && n >= length)) return;
-    std::memcpy(bytes, s, static_cast<size_t>(n));
-    length = n;
-  }
-  // Keeps a prefix followed by a formatted tail when together they are shorter.
-  void Consider(const std::string& prefix, const char* s, int n) {
-    int total = static_cast<int>(prefix.size()) + n;
-    if (total > TermParam::kMaxBytes || prefix.empty()) return;
-    char joined[TermParam::kMaxBytes];
-    std::memcpy(joined, prefix.data(), prefix.size());
-    std::memcpy(joined + prefix.size(), s, static_cast<size_t>(n));
-    Consider(joined, total);
-  }
-  // Keeps count repetitions of a short sequence when they are shorter.
-  void ConsiderRepeated(const std::string& unit, int count) {
-    int total = static_cast<int>(unit.size()) * count;
-    if (unit.empty() || total > TermParam::kMaxBytes || (length >= 0 && total >= length)) return;
-    char joined[TermParam::kMaxBytes];
-    for (int i = 0; i < count; ++i) std::memcpy(joined + i * unit.size(), unit.data(), unit.size());
-    Consider(joined, total);
-  }
-};
-
-// The shortest sequence that takes the cursor from (row, column) to (y, x);
-// row -1 when the cursor's place is unknown, which leaves only absolute moves.
-// lineFeeds: line feeds move down a line (no scroll region of the terminal's
-// can be in the way).
-BestBytes ShortestMove(const TerminalCaps& c, int row, int column, int y, int x, bool lineFeeds) {
-  BestBytes best;
-  char tmp[TermParam::kMaxBytes];
-  best.Consider(tmp, c.cup.Format(tmp, y, x));
-  if (row < 0) return best;
-  if (y == row) {
-    if (c.hpa.Present()) best.Consider(tmp, c.hpa.Format(tmp, x));
-    if (x > column) {
-      if (c.cuf.Present()) best.Consider(tmp, c.cuf.Format(tmp, x - column));
-      best.ConsiderRepeated(c.cuf1, x - column);
-    } else {
-      best.ConsiderRepeated(c.cub1, column - x);
-    }
-    if (x == 0) best.Consider(c.cr.data(), static_cast<int>(c.cr.size()));
-    if (x > 0 && c.cuf.Present()) best.Consider(c.cr, tmp, c.cuf.Format(tmp, x));
-  } else {
-    if (c.vpa.Present() && x == column) best.Consider(tmp, c.vpa.Format(tmp, y));
-    if (c.vpa.Present() && x == 0) best.Consider(c.cr, tmp, c.vpa.Format(tmp, y));
-    if (y < row && x == column) best.ConsiderRepeated(c.cuu1, row - y);
-    // A line feed may bring a carriage return with it (the tty's output
-    // mode): lines down start from the line's start, and only there.
-    if (y > row && lineFeeds && !c.cud1.empty()) {
-      std::string down = c.cr;
-      for (int i = row; i < y && down.size() <= TermParam::kMaxBytes; ++i) down += c.cud1;
-      if (x == 0) best.Consider(down.data(), static_cast<int>(down.size()));
-      if (x > 0 && c.cuf.Present()) best.Consider(down, tmp, c.cuf.Format(tmp, x));
-    }
-  }
-  return best;
-}
 
 // Where the plain SGR sequence (ESC [ digits and semicolons m) that ends s
 // starts, or npos when s does not end with one.
@@ -108,6 +46,9 @@ void TerminalWriter::Begin(const TerminalCaps* caps, int rows, int columns) {
   out_.reserve(16384);
   for (auto& side : haveColour_)
     for (bool& have : side) have = false;
+  std::fill(std::begin(eraseCost_), std::end(eraseCost_), int16_t{-1});
+  std::fill(std::begin(repeatCost_), std::end(repeatCost_), int16_t{-1});
+  moves_.Begin(caps);
   SetSize(rows, columns);
   Forget();
   // rep takes the character as its first parameter and writes it first: what
@@ -122,7 +63,8 @@ void TerminalWriter::SetSize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   row_ = column_ = -1;
-  lineFeeds_ = !caps_->csr.Present();
+  moves_.SetSize(rows, columns);
+  SetLineFeeds(!caps_->csr.Present());
 }
 
 void TerminalWriter::Forget() {
@@ -130,7 +72,18 @@ void TerminalWriter::Forget() {
   lookKnown_ = false;
   acsKnown_ = false;
   cursorShown_ = -1;
-  lineFeeds_ = !caps_->csr.Present();
+  SetLineFeeds(!caps_->csr.Present());
+}
+
+void TerminalWriter::SetLineFeeds(bool on) {
+  lineFeeds_ = on;
+  moves_.SetModes(lineFeeds_, feedKeepsColumn_, tabs_);
+}
+
+void TerminalWriter::SetOutputModes(bool feedKeepsColumn, bool tabs) {
+  feedKeepsColumn_ = feedKeepsColumn;
+  tabs_ = tabs;
+  moves_.SetModes(lineFeeds_, feedKeepsColumn_, tabs_);
 }
 
 // A scroll region left by another program would turn a line feed at its
@@ -140,29 +93,23 @@ void TerminalWriter::ResetScrollRegion() {
   if (lineFeeds_ || !caps_->csr.Present()) return;
   caps_->csr.Append(out_, 0, rows_ - 1);
   row_ = column_ = -1;
-  lineFeeds_ = true;
+  SetLineFeeds(true);
 }
 
-int TerminalWriter::MoveCost(int y, int x) {
-  if (row_ == y && column_ == x) return 0;
-  int n = ShortestMove(*caps_, row_, column_, y, x, lineFeeds_).length;
-  return n < 0 ? TermParam::kMaxBytes : n;
+int TerminalWriter::MoveCost(int y, int x) const {
+  return moves_.Cost(row_, column_, y, x);
 }
 
 int TerminalWriter::MoveCostFrom(int fromY, int fromX, int y, int x) const {
-  if (fromY == y && fromX == x) return 0;
-  int n = ShortestMove(*caps_, fromY, fromX, y, x, lineFeeds_).length;
-  return n < 0 ? TermParam::kMaxBytes : n;
+  return moves_.Cost(fromY, fromX, y, x);
 }
 
 void TerminalWriter::MoveTo(int y, int x) {
   if (row_ == y && column_ == x) return;
-  BestBytes best = ShortestMove(*caps_, row_, column_, y, x, lineFeeds_);
-  if (best.length <= 0) {
+  if (!moves_.Append(out_, row_, column_, y, x)) {
     row_ = column_ = -1;
     return;
   }
-  out_.append(best.bytes, static_cast<size_t>(best.length));
   row_ = y;
   column_ = x;
 }
@@ -184,12 +131,13 @@ void TerminalWriter::AppendColour(std::string& out, bool foreground, int pcColou
   AppendSgr(out, bytes);
 }
 
-// The bytes that take the terminal from its look to want; reset tells
-// whether they start with sgr0.
-std::string TerminalWriter::LookChange(const Look& want, bool* reset) const {
-  *reset = !lookKnown_ || (look_.bold && !want.bold) || (look_.reverse && !want.reverse) ||
-           (want.fg < 0 && look_.fg >= 0) || (want.bg < 0 && look_.bg >= 0);
-  Look from = *reset ? Look{} : look_;
+// The bytes that take the terminal from look `from` (unknown when not
+// known) to want; reset tells whether they start with sgr0.
+std::string TerminalWriter::LookChange(const Look& now, bool known, const Look& want,
+                                       bool* reset) const {
+  *reset = !known || (now.bold && !want.bold) || (now.reverse && !want.reverse) ||
+           (want.fg < 0 && now.fg >= 0) || (want.bg < 0 && now.bg >= 0);
+  Look from = *reset ? Look{} : now;
   std::string change = *reset ? caps_->sgr0 : std::string();
   if (want.bold && !from.bold) AppendSgr(change, caps_->bold);
   if (want.reverse && !from.reverse) AppendSgr(change, caps_->rev);
@@ -201,13 +149,19 @@ std::string TerminalWriter::LookChange(const Look& want, bool* reset) const {
 int TerminalWriter::LookCost(const Look& want) const {
   if (lookKnown_ && look_ == want) return 0;
   bool reset = false;
-  return static_cast<int>(LookChange(want, &reset).size());
+  return static_cast<int>(LookChange(look_, lookKnown_, want, &reset).size());
+}
+
+int TerminalWriter::LookCostBetween(const Look& from, const Look& want) const {
+  if (from == want) return 0;
+  bool reset = false;
+  return static_cast<int>(LookChange(from, true, want, &reset).size());
 }
 
 void TerminalWriter::SetLook(const Look& want) {
   if (lookKnown_ && look_ == want) return;
   bool reset = false;
-  out_ += LookChange(want, &reset);
+  out_ += LookChange(look_, lookKnown_, want, &reset);
   if (reset) {
     // sgr0 may or may not leave the line-drawing set: say so explicitly next time.
     acsKnown_ = caps_->sgr0EndsAcs;
@@ -247,8 +201,12 @@ bool TerminalWriter::ClearToLineEnd() {
 
 int TerminalWriter::EraseCost(int count) const {
   if (!caps_->ech.Present()) return 0;
+  bool cached = count >= 0 && count < kCostTable;
+  if (cached && eraseCost_[count] >= 0) return eraseCost_[count];
   char tmp[TermParam::kMaxBytes];
-  return caps_->ech.Format(tmp, count);
+  int n = caps_->ech.Format(tmp, count);
+  if (cached) eraseCost_[count] = static_cast<int16_t>(n);
+  return n;
 }
 
 bool TerminalWriter::EraseCells(int count) {
@@ -268,8 +226,12 @@ int TerminalWriter::FormatRepeat(char* buf, int count) const {
 }
 
 int TerminalWriter::RepeatCost(int count) const {
+  bool cached = count >= 0 && count < kCostTable;
+  if (cached && repeatCost_[count] >= 0) return repeatCost_[count];
   char tmp[TermParam::kMaxBytes];
-  return FormatRepeat(tmp, count);
+  int n = FormatRepeat(tmp, count);
+  if (cached) repeatCost_[count] = static_cast<int16_t>(n);
+  return n;
 }
 
 bool TerminalWriter::Repeat(int count) {

@@ -5,8 +5,10 @@
 // one paint's bytes and writes them in one go.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "platform/host/display/cursor_moves.h"
 #include "platform/host/display/terminal_caps.h"
 #include "platform/host/display/terminal_look.h"
 
@@ -20,6 +22,10 @@ class TerminalWriter {
   void SetSize(int rows, int columns);
   // Nothing about the terminal's state is known any more (a stop, a resize).
   void Forget();
+  // What the tty does to the output: feedKeepsColumn, it adds no carriage
+  // return to a line feed; tabs, it sends tabs as they are (and the terminal
+  // has its tab stops where its description says).
+  void SetOutputModes(bool feedKeepsColumn, bool tabs);
 
   bool CursorKnown() const { return row_ >= 0; }
   int Row() const { return row_; }
@@ -29,11 +35,13 @@ class TerminalWriter {
   bool AcsOn() const { return acsKnown_ && acs_; }
 
   // Bytes a move to (y, x) would take (0 when the cursor is there).
-  int MoveCost(int y, int x);
+  int MoveCost(int y, int x) const;
   // Moves the cursor to 0-based (y, x) by the shortest sequence.
   void MoveTo(int y, int x);
   // Bytes a change to the look would take (0 when it is the current one).
   int LookCost(const Look& look) const;
+  // Bytes a change from one look to another would take.
+  int LookCostBetween(const Look& from, const Look& want) const;
   // Changes the look, sending only what differs.
   void SetLook(const Look& look);
   // Switches the line-drawing set on or off.
@@ -76,8 +84,9 @@ class TerminalWriter {
 
  private:
   void AppendColour(std::string& out, bool foreground, int pcColour) const;
-  std::string LookChange(const Look& want, bool* reset) const;
+  std::string LookChange(const Look& now, bool known, const Look& want, bool* reset) const;
   int FormatRepeat(char* buf, int count) const;
+  void SetLineFeeds(bool on);
 
   const TerminalCaps* caps_ = nullptr;
   std::string out_;
@@ -86,12 +95,18 @@ class TerminalWriter {
   Look look_;
   bool lookKnown_ = false;
   bool acs_ = false, acsKnown_ = false;
-  int cursorShown_ = -1;    // -1: unknown
-  bool lineFeeds_ = false;  // a line feed moves down a line: no scroll region in the way
+  int cursorShown_ = -1;          // -1: unknown
+  bool lineFeeds_ = false;        // a line feed moves down a line: no scroll region in the way
+  bool feedKeepsColumn_ = false;  // ... and the tty adds no carriage return to it
+  bool tabs_ = false;             // the tty sends tabs as they are
+  CursorMoves moves_;
   // setaf/setab (or setf/setb) of each PC colour, formatted on first use.
   mutable std::string colourBytes_[2][16];
   mutable bool haveColour_[2][16] = {};
   bool canRepeat_ = false;  // rep writes its character, then a repeat of the one before
+  // Bytes of ech and of rep's repeat part per count, formatted on first use (-1: not yet).
+  static constexpr int kCostTable = 128;
+  mutable int16_t eraseCost_[kCostTable], repeatCost_[kCostTable];
 };
 
 }  // namespace qb

@@ -5,6 +5,7 @@
 // in its colours, on terminals with and without colours, back colour erase
 // and a wrap that waits for the next character.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -133,8 +134,8 @@ TEST_P(DisplayModelTest, EveryPaintLeavesTheTerminalShowingTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, DisplayModelTest,
-                         testing::Values("xterm-256color", "xterm", "screen", "vt100", "linux",
-                                         "ansi"),
+                         testing::Values("xterm-256color", "xterm", "screen", "screen-256color",
+                                         "vt100", "linux", "ansi"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name)
@@ -171,6 +172,15 @@ class Rig {
     return bytes;
   }
   std::string Mismatch() const { return FirstMismatch(screen_, *model_, caps_); }
+  // Adds output flags to the tty's modes (as another program might leave
+  // them) and has the next paint redraw everything.
+  void SetOutputFlags(tcflag_t flags) {
+    termios modes{};
+    tcgetattr(fileno(pty_.Out()), &modes);
+    modes.c_oflag |= flags;
+    tcsetattr(fileno(pty_.Out()), TCSANOW, &modes);
+    display_.Invalidate();
+  }
   const qbtest::TerminalModel& Model() const { return *model_; }
   const TerminalCaps& Caps() const { return caps_; }
 
@@ -219,7 +229,7 @@ TEST(DisplayBytes, EachTechniqueSavesItsBytesAndKeepsTheScreen) {
       {"no repeat without rep", "linux", 80, "", "\x1b[3;1H" + std::string(80, '\xCD'), 260, "",
        "b"},
       {"blanks erased", "xterm-256color", 80, "\x1b[5;1H" + std::string(40, 'x'),
-       "\x1b[5;2H" + std::string(30, ' '), 12, "\x1b[30X", ""},
+       "\x1b[5;2H" + std::string(30, ' '), 8, "X", ""},
       {"blanks to the end cleared on a wider terminal", "xterm-256color", 120,
        "\x1b[5;1H" + std::string(79, 'x'), "\x1b[5;5H\x1b[K", 12, "\x1b[K", ""},
       {"one clear for blanks apart at a line's end", "xterm-256color", 80, "\x1b[5;1Hab\x1b[5;6Hd",
@@ -228,6 +238,14 @@ TEST(DisplayBytes, EachTechniqueSavesItsBytesAndKeepsTheScreen) {
        "\x1b[0;36;40m\x1b[6;1H" + std::string(60, ' '), 0, "", ""},
       {"two colours in one sequence", "xterm-256color", 80, "", "\x1b[0;31;44m\x1b[7;1Hab", 20,
        "\x1b[31;44m", ""},
+      {"a tab over text to the next stop", "xterm-256color", 80, "\x1b[8;1H" + std::string(40, 'x'),
+       "\x1b[8;1Ha\x1b[8;17Hb", 12, "\t", ""},
+      {"a line feed keeps its column", "xterm-256color", 80, "", "\x1b[9;41Ha\x1b[10;41Hb", 12,
+       "a\n\bb", ""},
+      {"a row erased first, its text written after", "xterm-256color", 80,
+       "\x1b[11;1H" + std::string(70, 'x'),
+       "\x1b[11;1H  name" + std::string(11, ' ') + ": value" + std::string(53, ' '), 22,
+       "\r\x1b[K  name", ""},
   };
   for (const Case& c : cases) {
     Rig rig(c.term, c.columns);
@@ -249,6 +267,22 @@ TEST(DisplayBytes, EachTechniqueSavesItsBytesAndKeepsTheScreen) {
   }
 }
 
+// A row whose text changes look back and forth is painted one look first
+// and the other after: two look changes, not one per change of colour.
+TEST(DisplayBytes, ARowOfTwoLooksIsPaintedALookAtATime) {
+  Rig rig("xterm-256color", 80);
+  ASSERT_TRUE(rig.Started());
+  rig.Write("\x1b[0;37;40m\x1b[2J");
+  rig.Paint();
+  std::string legend = "\x1b[24;1H";
+  for (const char* key : {"F1", "F2", "F3", "F4", "F5"})
+    legend += std::string("\x1b[33m") + key + ":\x1b[37mGo  ";
+  rig.Write(legend);
+  std::string bytes = rig.Paint();
+  EXPECT_LE(LookChanges(bytes), 2) << testing::PrintToString(bytes);
+  EXPECT_EQ(rig.Mismatch(), "");
+}
+
 // On a terminal wider than the screen, clearing to the line's end is used
 // only where the columns past the screen are blank in the same background:
 // they stay as the first clear left them.
@@ -263,6 +297,33 @@ TEST(DisplayBytes, ClearingToTheEndKeepsTheColumnsPastTheScreen) {
   for (int y = 0; y < 25; ++y)
     for (int x = 80; x < 120; ++x)
       ASSERT_EQ(rig.Model().At(x, y).bg, rig.Model().At(80, 0).bg) << y << "," << x;
+}
+
+// Line feeds keep their column and tabs move to the next stop only where the
+// tty passes them as they are: one that adds a carriage return to a line
+// feed, or sends spaces for a tab (over text the tab should have passed),
+// gets neither, and the screen still shows right.
+TEST(DisplayBytes, LineFeedsAndTabsOnlyWhereTheTtyPassesThem) {
+  struct Case {
+    tcflag_t flags;
+    bool feeds, tabs;  // a bare line feed, a tab in the paint
+  } cases[] = {{0, true, true}, {OPOST | ONLCR, false, true}, {OPOST | TAB3, true, false}};
+  for (const Case& c : cases) {
+    Rig rig("xterm-256color", 80);
+    ASSERT_TRUE(rig.Started());
+    rig.SetOutputFlags(c.flags);
+    rig.Write("\x1b[5;1H" + std::string(40, 'x') + "\x1b[6;1H" + std::string(40, 'y'));
+    rig.Paint();
+    rig.Write("\x1b[5;1Ha\x1b[5;17Hb\x1b[6;17Hc");
+    std::string bytes = rig.Paint();
+    bool bareFeed = false;
+    for (size_t i = 0; i < bytes.size(); ++i)
+      bareFeed |= bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
+    EXPECT_EQ(bareFeed, c.feeds) << c.flags << ": " << testing::PrintToString(bytes);
+    EXPECT_EQ(bytes.find('\t') != std::string::npos, c.tabs)
+        << c.flags << ": " << testing::PrintToString(bytes);
+    EXPECT_EQ(rig.Mismatch(), "") << c.flags;
+  }
 }
 
 // Start-up hides the cursor once.
@@ -325,7 +386,9 @@ TEST(DisplayBytes, EachStepStaysWithinItsBytes) {
        0},
       {"the box closed", SettingsScreen(1) + Highlight(0, true, 1), 0},
   };
-  const size_t kMax[] = {883, 51, 247, 60, 54};
+  // The first screen ends in the legend's yellow, which the Down after it
+  // changes back.
+  const size_t kMax[] = {794, 56, 213, 58, 51};
   Rig rig("xterm-256color", 80);
   ASSERT_TRUE(rig.Started());
   std::string counts;
@@ -339,14 +402,17 @@ TEST(DisplayBytes, EachStepStaysWithinItsBytes) {
   std::printf("bytes per step: %s\n", counts.c_str());
 }
 
-// Down moves the highlight: the rows in the terminal's look are painted
-// before the one that needs the other look, so no look is changed back.
+// Down moves the highlight: the rows in the terminal's look (the highlight's,
+// after the Down before) are painted before those that need the other look,
+// so no look is changed back.
 TEST(DisplayBytes, RowsInTheCurrentLookComeFirst) {
   Rig rig("xterm-256color", 80);
   ASSERT_TRUE(rig.Started());
   rig.Write(SettingsScreen(0) + Highlight(0, true, 0));
   rig.Paint();
   rig.Write(Highlight(0, false, 0) + Highlight(1, true, 0));
+  rig.Paint();
+  rig.Write(Highlight(1, false, 0) + Highlight(2, true, 0));
   std::string bytes = rig.Paint();
   EXPECT_EQ(LookChanges(bytes), 1) << testing::PrintToString(bytes);
   EXPECT_EQ(rig.Mismatch(), "");

@@ -34,6 +34,27 @@ std::string CapabilityOf(const char* term, const char* name) {
   return s;
 }
 
+// A string of text and plain %d (formatted without the evaluator) gives the
+// bytes the evaluator gives for the same string with a no-op in it (which
+// keeps it off that path): from 0 to numbers of many digits, %i or not,
+// parameters in any order, and a negative number, which goes to the
+// evaluator.
+TEST(TermParam, PlainStringsGiveTheEvaluatorsBytes) {
+  const char* strings[][2] = {
+      {"\x1b[%i%p1%d;%p2%dH", "\x1b[%i%p1%d;%p2%d%?%;H"},
+      {"\x1b[%p1%dC", "\x1b[%p1%d%?%;C"},
+      {"%p2%dx%p1%d", "%p2%dx%?%;%p1%d"},
+      {"\x1b[%i%p2%d;%p1%dR", "\x1b[%i%p2%d;%?%;%p1%dR"},
+  };
+  for (const auto& pair : strings) {
+    TermParam plain(pair[0]), general(pair[1]);
+    ASSERT_TRUE(plain.Present() && general.Present()) << pair[0];
+    for (int p1 : {0, 1, 9, 10, 79, 99, 100, 12345, -3})
+      for (int p2 : {0, 7, 80, 1000})
+        EXPECT_EQ(Formatted(plain, p1, p2), Formatted(general, p1, p2)) << pair[0] << " " << p1;
+  }
+}
+
 // The real terminals' strings give the bytes those terminals take.
 TEST(TermParam, RealTerminalsGiveTheirBytes) {
   struct Case {

@@ -1,5 +1,6 @@
 // A small model of a terminal for display tests: it takes the bytes the
-// display sends (cursor moves, line feeds, erases, repeats of the character
+// display sends (cursor moves, line feeds that keep the column, tabs and back
+// tabs with stops every 8 columns, erases, repeats of the character
 // written just before, SGR colours and attributes, the line-drawing set,
 // UTF-8 text with wide characters) and keeps what each cell shows.
 // Sequences it does not know are skipped whole.
@@ -71,6 +72,9 @@ class TerminalModel {
       pending_ = false;
     } else if (b == '\n') {
       if (y_ < rows_ - 1) ++y_;
+      pending_ = false;
+    } else if (b == '\t') {
+      Tab(1);
     } else if (b == 0x0E) {
       acs_ = true;
     } else if (b == 0x0F) {
@@ -112,6 +116,9 @@ class TerminalModel {
       params_.clear();
     } else if (b == '(') {
       state_ = State::Charset;
+    } else if (b == 'M') {
+      if (y_ > 0) --y_;  // reverse index (screen's cuu1); never sent on the top row
+      pending_ = false;
     }
   }
 
@@ -165,6 +172,12 @@ class TerminalModel {
       case 'A':
         y_ = Clamp(y_ - Param(0, 1), rows_);
         break;
+      case 'I':
+        Tab(Param(0, 1));
+        break;
+      case 'Z':
+        for (int n = Param(0, 1); n > 0; --n) x_ = x_ > 0 ? (x_ - 1) / 8 * 8 : 0;
+        break;
       case 'B':
         y_ = Clamp(y_ + Param(0, 1), rows_);
         break;
@@ -194,6 +207,12 @@ class TerminalModel {
       default:
         break;
     }
+  }
+
+  // Moves to the count-th next tab stop (every 8 columns), the last column at most.
+  void Tab(int count) {
+    for (; count > 0; --count) x_ = std::min(columns_ - 1, (x_ / 8 + 1) * 8);
+    pending_ = false;
   }
 
   static int Clamp(int v, int limit) { return v < 0 ? 0 : v >= limit ? limit - 1 : v; }

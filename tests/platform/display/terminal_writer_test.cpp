@@ -38,34 +38,72 @@ class Collected {
   }
 };
 
+// The shortest move for each kind of step, with the tty passing line feeds
+// and tabs as they are (tabs: true) and with one that may add a carriage
+// return to a line feed and send spaces for a tab.
 TEST(TerminalWriter, EachMoveIsTheShortestTheTerminalHas) {
   TerminalCaps caps = CapsOf("xterm-256color");
   struct Case {
+    bool modes;
     int fromY, fromX, toY, toX;  // fromY -1: the cursor's place is unknown
     const char* bytes;
   } cases[] = {
-      {-1, 0, 4, 2, "\x1b[5;3H"},  {4, 2, 4, 2, ""},
-      {4, 2, 4, 3, "\x1b[C"},      {4, 10, 4, 9, "\b"},
-      {4, 10, 4, 40, "\x1b[41G"},  {4, 10, 4, 0, "\r"},
-      {4, 10, 9, 10, "\x1b[10d"},  {4, 10, 9, 0, "\r\x1b[10d"},
-      {4, 10, 9, 5, "\x1b[10;6H"}, {4, 10, 4, 14, "\x1b[4C"},
-      {4, 10, 5, 0, "\r\n"},       {4, 10, 6, 0, "\r\n\n"},    // line feeds, from the line's start
-      {4, 10, 3, 10, "\x1b[A"},    {4, 10, 5, 10, "\x1b[6d"},  // a line feed may also return
+      {false, -1, 0, 4, 2, "\x1b[5;3H"},  {false, -1, 0, 0, 0, "\x1b[H"},
+      {true, -1, 0, 1, 0, "\x1b[H\n"},    {false, 4, 2, 4, 2, ""},
+      {false, 4, 2, 4, 3, "\x1b[C"},      {false, 4, 10, 4, 9, "\b"},
+      {false, 4, 10, 4, 40, "\x1b[41G"},  {false, 4, 10, 4, 0, "\r"},
+      {false, 4, 10, 9, 10, "\x1b[5B"},   {false, 4, 10, 9, 0, "\x1b[5B\r"},
+      {false, 4, 10, 9, 5, "\x1b[10;6H"}, {false, 4, 10, 4, 14, "\x1b[4C"},
+      {false, 4, 10, 5, 0, "\r\n"},       {false, 4, 10, 6, 0, "\r\n\n"},
+      {false, 4, 10, 3, 10, "\x1b[A"},    {false, 4, 10, 5, 10, "\x1b[6d"},
+      {false, 4, 10, 4, 16, "\x1b[6C"},   {false, 4, 30, 4, 27, "\b\b\b"},
+      {true, 4, 10, 5, 10, "\n"},         {true, 4, 10, 7, 8, "\n\n\n\b\b"},
+      {true, 4, 10, 4, 16, "\t"},         {true, 4, 10, 4, 15, "\t\b"},
+      {true, 4, 3, 4, 24, "\t\t\t"},      {true, 4, 30, 5, 2, "\n\x1b[3G"},
+      {true, 4, 79, 5, 0, "\n\r"},        {true, 4, 70, 4, 79, "\t\t"},
+      {true, 4, 30, 4, 20, "\x1b[21G"},   {true, 4, 30, 4, 24, "\x1b[Z"},
+      {true, 4, 75, 4, 70, "\x1b[5D"},    {true, 15, 10, 10, 10, "\x1b[5A"},
   };
   Collected out;
   for (const Case& c : cases) {
     TerminalWriter w;
     w.Begin(&caps, 25, 80);
     w.ResetScrollRegion();
+    w.SetOutputModes(c.modes, c.modes);
     out.Take(w);
     if (c.fromY >= 0) {
       w.MoveTo(c.fromY, c.fromX);
       out.Take(w);
     }
     w.MoveTo(c.toY, c.toX);
-    EXPECT_EQ(out.Take(w), c.bytes) << c.fromY << "," << c.fromX << " -> " << c.toY << "," << c.toX;
+    EXPECT_EQ(out.Take(w), c.bytes)
+        << c.modes << " " << c.fromY << "," << c.fromX << " -> " << c.toY << "," << c.toX;
     EXPECT_EQ(w.Row(), c.toY);
     EXPECT_EQ(w.Column(), c.toX);
+  }
+}
+
+// A terminal whose tab is a sequence and whose cud1 is not a line feed: tabs
+// are weighed by their length, and cud1 keeps its column whatever the tty does.
+TEST(TerminalWriter, MovesWeighTheTerminalsOwnStrings) {
+  TerminalCaps caps = CapsOf("ansi");
+  struct Case {
+    int fromY, fromX, toY, toX;
+    const char* bytes;
+  } cases[] = {
+      {4, 10, 5, 10, "\x1b[B"},
+      {4, 0, 4, 16, "\x1b[17G"},
+      {4, 0, 4, 8, "\x1b[I"},
+  };
+  Collected out;
+  for (const Case& c : cases) {
+    TerminalWriter w;
+    w.Begin(&caps, 25, 80);
+    w.SetOutputModes(false, true);
+    w.MoveTo(c.fromY, c.fromX);
+    out.Take(w);
+    w.MoveTo(c.toY, c.toX);
+    EXPECT_EQ(out.Take(w), c.bytes) << c.fromY << "," << c.fromX << " -> " << c.toY << "," << c.toX;
   }
 }
 
@@ -110,14 +148,14 @@ TEST(TerminalWriter, LineFeedsOnlyAfterTheScrollRegionIsReset) {
     w.MoveTo(5, 0);
     return out.Take(w);
   };
-  EXPECT_EQ(down(), "\r\x1b[6d");
+  EXPECT_EQ(down(), "\x1b[6d\r");
   w.ResetScrollRegion();
   EXPECT_EQ(out.Take(w), "\x1b[1;25r");
   EXPECT_EQ(down(), "\r\n");
   w.ResetScrollRegion();
   EXPECT_EQ(out.Take(w), "");
   w.Forget();
-  EXPECT_EQ(down(), "\r\x1b[6d");
+  EXPECT_EQ(down(), "\x1b[6d\r");
   w.SetSize(30, 100);
   w.ResetScrollRegion();
   EXPECT_EQ(out.Take(w), "\x1b[1;30r");
