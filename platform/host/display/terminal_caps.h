@@ -17,10 +17,10 @@ struct TerminalCaps {
   std::string smacs, rmacs, civis, cnorm, bel;
   std::string smcup, rmcup, smkx, rmkx;
   std::string enacs, rmir, smam, rmam, smm;  // for the known state the screen starts in
-  bool autoMargin = false;            // writing the last column wraps
-  bool eatNewline = false;            // ... only when the next character comes
-  bool backColourErase = false;       // clearing fills with the current background
-  int colours = 0;                    // 0: no colours
+  bool autoMargin = false;                   // writing the last column wraps
+  bool eatNewline = false;                   // ... only when the next character comes
+  bool backColourErase = false;              // clearing fills with the current background
+  int colours = 0;                           // 0: no colours
   // The terminal's byte for each VT100 line-drawing character (acsc); 0 where it has none.
   std::array<char, 128> acs{};
   // True when sgr0 also leaves the line-drawing set.
