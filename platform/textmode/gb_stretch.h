@@ -19,9 +19,10 @@ class GbStretch {
   void Add(TextScreen& screen, uint8_t b, int x, int y);
   // True when a GB2312 character written next, lead and trail, is decided by
   // itself as one character: every byte before it is settled (so none of them
-  // is a box byte a run could grow from) and its trail is no box byte.
+  // is a box byte a run could grow from; after a cut none is, unless none is
+  // left) and its trail is no box byte.
   bool TakesPair(uint8_t lead, uint8_t trail) const {
-    return settled_ == length_ && !cut_ && length_ + 2 <= kMaxStretch && IsGbLead(lead) &&
+    return settled_ == length_ && length_ + 2 <= kMaxStretch && IsGbLead(lead) &&
            IsGbTrail(trail) && !IsBoxByte(trail);
   }
   // Appends such a character, drawn at (x, y) and (x + 1, y) and shown as one,

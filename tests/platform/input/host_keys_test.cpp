@@ -1,7 +1,9 @@
-// The ncurses key codes (as terminfo names them for $TERM) to BIOS key words.
+// The ncurses key codes (as terminfo names them for $TERM) to BIOS key words,
+// and the key reader over a pipe: keys in the order typed, then the end.
 #include "platform/host/input/host_keys.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace qbtest {
 using namespace qb;
@@ -36,6 +38,24 @@ TEST(NcursesKeys, KeyCodesGiveBiosKeyWords) {
       {"unused code", KEY_HELP, kNoKeyWord},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyWordFor(NamedKey(c.code)), c.word) << c.name;
+}
+
+// What came in one read is handed out key by key; once all is taken the
+// reader waits for more, and a closed input is its end.
+TEST(TerminalReader, KeysOneByOneThenTheEnd) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  TerminalReader reader(fds[0]);
+  ASSERT_EQ(write(fds[1], "y\x1b[B", 4), 4);
+  TerminalRead first = reader.Next();
+  EXPECT_EQ(first.event, InputEvent::Key);
+  EXPECT_EQ(KeyWordFor(first.input), 0x1579);
+  EXPECT_EQ(KeyWordFor(reader.Next().input), 0x5000);
+  ASSERT_EQ(write(fds[1], "Y", 1), 1);
+  EXPECT_EQ(KeyWordFor(reader.Next().input), 0x1559);
+  close(fds[1]);
+  EXPECT_EQ(reader.Next().event, InputEvent::End);
+  close(fds[0]);
 }
 
 }  // namespace
