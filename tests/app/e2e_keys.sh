@@ -3,7 +3,7 @@
 # screen of LIVEDSK, of BOOTDESK and of BOOTDESK's gap mode shows the keys of
 # the active mode in a framed box (against golden captures); the key that
 # closes it does nothing else and the terminal shows, colours included,
-# exactly what it showed before.
+# exactly what it showed before (a blank counts by its background).
 # Usage: e2e_keys.sh BIN_DIR EXAMPLES_DIR GOLDEN_DIR
 # With QB_UPDATE_GOLDEN=1 the captures are written to GOLDEN_DIR instead.
 set -euo pipefail
@@ -25,8 +25,12 @@ folder() {
   echo "$dir"
 }
 
-# The pane with its colours.
-capture_colours() { tmux -L "$QB_SOCKET" capture-pane -e -p -t "$(qb_target)"; }
+# What the pane shows, colours included (a blank by its background alone,
+# since its foreground shows nowhere).
+capture_colours() {
+  tmux -L "$QB_SOCKET" capture-pane -e -p -t "$(qb_target)" |
+    python3 "$(dirname "$0")/../support/pane_look.py"
+}
 
 # Waits until the pane no longer shows the text.
 wait_gone() {
@@ -50,7 +54,7 @@ check_overlay() {
   after=$(capture_colours)
   [ "$before" = "$after" ] || {
     qb_fail "$name: the screen after $closer differs from the one before '?'"
-    diff <(echo "$before") <(echo "$after") || true
+    diff <(echo "$before" | tr ')' '\n') <(echo "$after" | tr ')' '\n') || true
   }
   qb_capture | grep -qF "吗 ?" && qb_fail "$name: $closer asked a question after closing the overlay"
   return 0
