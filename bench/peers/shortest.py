@@ -352,7 +352,7 @@ def dp_row(job, row, need, cur, pen0, wrap, mv, penset=None, keep=4):
             else:
                 offer(i + 1, (wpen, e, b, ""), c2, p2)
             # the same one-column glyph repeated
-            if job.units[i][1] == 1:
+            if job.units[i][1] == 1 and len(text) == 1 and " " <= text <= "~":
                 vis = job.vis[i][0]
                 k = i + 1
                 while k < n and job.units[k][1] == 1 and job.vis[k][0] == vis and (

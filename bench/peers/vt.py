@@ -277,7 +277,9 @@ class Screen:
         row[self.x] = (ch, self.attr)
         if w == 2:
             row[self.x + 1] = ("", self.attr)
-        self.last = ch
+        # rep repeats printable ASCII only, as on terminals that take
+        # xterm's entry but repeat nothing else (tmux)
+        self.last = ch if " " <= ch <= "~" else None
         self.x += w
         if self.x >= self.cols:
             self.x = self.cols - 1

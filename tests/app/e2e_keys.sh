@@ -70,8 +70,10 @@ check_overlay livedsk_keys F2
 qb_capture | grep -qF "status=" && qb_fail "livedsk: F2 after the overlay ended the program"
 
 # ---- BOOTDESK: F10 closes it and does not go back ----
+# Under xterm's entry, which has rep: tmux repeats only ASCII, so a frame
+# written as one box-drawing character and a repeat would show broken.
 dir=$(folder boot QB2480C.STA)
-qb_start "$dir" 80 24 "'$bin/bootdesk'"
+qb_start "$dir" 80 24 "TERM=xterm-256color '$bin/bootdesk'"
 qb_wait_for "选择您需要设置的打印机"
 qb_keys Enter
 qb_wait_for "选择打印机模式"

@@ -29,6 +29,13 @@ constexpr int kMaxReprint = 8;
 // The most columns a row's change may have to be painted without the planner.
 constexpr int kSimpleColumns = 20;
 
+// True for a glyph that rep may repeat: printable ASCII only. Terminals
+// that take xterm's entry but repeat only ASCII (tmux among them) would
+// leave the rest of a repeated box-drawing rule unwritten.
+bool Repeatable(const CellGlyph& g) {
+  return g.width == 1 && g.code >= U' ' && g.code <= U'~';
+}
+
 // True for a glyph that shows as an empty cell.
 bool IsBlank(const CellGlyph& g) {
   return g.width == 1 && g.code == U' ';
@@ -673,7 +680,7 @@ int HostDisplay::PaintRun(RowGlyphs& row, int x, int end, bool paint) {
 // blank of the same background.
 bool HostDisplay::SameGlyph(RowGlyphs& row, int a, int b) {
   const CellGlyph &p = row.At(a), &q = row.At(b);
-  if (q.width != 1 || q.code != p.code) return false;
+  if (q.width != 1 || q.code != p.code || !Repeatable(p)) return false;
   return IsBlank(p) ? SameBackground(row.attr[a], row.attr[b]) : row.attr[a] == row.attr[b];
 }
 
@@ -722,7 +729,7 @@ int HostDisplay::RowUnits(RowGlyphs& row, RowUnit* units, int* tailAttr) {
     u.attr = attr;
     u.blank = blank;
     u.must = must;
-    u.repeatable = g.width == 1;
+    u.repeatable = Repeatable(g);
     u.background = background;
     u.code = g.code;
     x += w;

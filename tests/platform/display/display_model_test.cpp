@@ -224,8 +224,12 @@ TEST(DisplayBytes, EachTechniqueSavesItsBytesAndKeepsTheScreen) {
     size_t maxBytes;
     std::string holds, lacks;
   } cases[] = {
-      {"a rule repeated", "xterm-256color", 80, "", "\x1b[3;1H" + std::string(80, '\xCD'), 20,
-       "\xe2\x95\x90\x1b[79b", ""},
+      {"an ASCII run repeated", "xterm-256color", 80, "", "\x1b[3;1H" + std::string(80, '-'), 20,
+       "-\x1b[79b", ""},
+      // A terminal that takes xterm's entry may repeat only ASCII (tmux
+      // does), so a box-drawing rule goes out whole.
+      {"a box-drawing rule never repeated", "xterm-256color", 80, "",
+       "\x1b[3;1H" + std::string(80, '\xCD'), 250, "", "b"},
       {"no repeat without rep", "linux", 80, "", "\x1b[3;1H" + std::string(80, '\xCD'), 260, "",
        "b"},
       {"blanks erased", "xterm-256color", 80, "\x1b[5;1H" + std::string(40, 'x'),
@@ -388,7 +392,7 @@ TEST(DisplayBytes, EachStepStaysWithinItsBytes) {
   };
   // The first screen ends in the legend's yellow, which the Down after it
   // changes back.
-  const size_t kMax[] = {794, 56, 213, 58, 51};
+  const size_t kMax[] = {1490, 56, 213, 126, 51};
   Rig rig("xterm-256color", 80);
   ASSERT_TRUE(rig.Started());
   std::string counts;
