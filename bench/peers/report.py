@@ -288,15 +288,18 @@ def target_cells(data):
     if start and dstart:
         cells["target_start_now"] = f"{start / 1e6:.2f} M ({ratio(start, dstart)} × dialog)"
         cells["target_start_met"] = "yes" if start <= dstart / 2 else "no"
+        cells["goal_start_met"] = "yes" if start <= dstart / 4 else "no"
     down, mdown = v("bootdesk", "down", "ir"), v("menuconfig", "down", "ir")
     if down and mdown:
         cells["target_down_now"] = f"{down / 1e3:.1f} k ({ratio(down, mdown)} × menuconfig)"
         cells["target_down_met"] = "yes" if down <= mdown / 4 else "no"
+        cells["goal_down_met"] = "yes" if down <= mdown * 0.15 else "no"
     res = data["results"]
     if "bootdesk" in res and "menuconfig" in res:
         ours, theirs = res["bootdesk"]["rss_kib"], res["menuconfig"]["rss_kib"]
         cells["target_rss_now"] = f"{fmt(ours)} KiB ({ratio(ours, theirs)} ×)"
         cells["target_rss_met"] = "yes" if ours <= theirs else "no"
+        cells["goal_rss_met"] = "yes" if ours <= theirs * 0.9 else "no"
     libs = data.get("libraries", {})
     if libs:
         loaded = ", ".join(libs["loaded"]) or "none"
