@@ -99,25 +99,31 @@ def bg_of(attr):
     return Visible((" ", attr))[1]
 
 
+def erased(attr):
+    """What a cell erased in look attr shows: its background (never reverse)."""
+    return bg_of(tuple(kv for kv in attr if kv[0] == "bg"))
+
+
 def blen(s):
     return len(s.encode())
 
 
 def _dijkstra(n, start, edges):
-    """Shortest strings from start to every node 0..n-1; edges(node) gives
-    (string, next node)."""
+    """Shortest strings from start to every node 0..n-1 (the first found of
+    the shortest, None where unreachable); edges(node) gives (string, next node)."""
     best = [None] * n
-    best[start] = ""
-    heap = [(0, "", start)]
+    cost = [None] * n
+    best[start], cost[start] = "", 0
+    heap = [(0, start)]
     while heap:
-        c, s, u = heapq.heappop(heap)
-        if best[u] is not None and (blen(best[u]), best[u]) < (c, s):
+        c, u = heapq.heappop(heap)
+        if c > cost[u]:
             continue
         for piece, v in edges(u):
-            t = s + piece
-            if best[v] is None or (blen(t), t) < (blen(best[v]), best[v]):
-                best[v] = t
-                heapq.heappush(heap, (blen(t), t, v))
+            t = c + len(piece)  # the moves are ASCII
+            if cost[v] is None or t < cost[v]:
+                cost[v], best[v] = t, best[u] + piece
+                heapq.heappush(heap, (t, v))
     return best
 
 
@@ -166,8 +172,15 @@ class Moves:
 
     def h(self, x0, x1):
         if x0 not in self._h:
-            self._h[x0] = _dijkstra(self.cols, x0, self._hedges)
-        return self._h[x0][x1]
+            row = _dijkstra(self.cols, x0, self._hedges)
+            self._h[x0] = (row, [len(m) for m in row])
+        return self._h[x0][0][x1]
+
+    def hlen(self, x0, x1):
+        """The length of h(x0, x1)."""
+        if x0 not in self._h:
+            self.h(x0, x1)
+        return self._h[x0][1][x1]
 
     def v(self, y0, y1):
         if y0 not in self._v:
@@ -222,6 +235,14 @@ class RowJob:
             self.blank.append(bg_of(attr) if ch == " " else None)
             self.vis.append(tuple(Visible(trow[c]) for c in range(x, x + w)))
         self.tlen = [blen(t) for t in self.text]
+        # The last glyph a repeat of each can reach: one-column glyphs that
+        # show the same (text in the same look), -1 from the next that differs.
+        self.same_end = list(range(self.n))
+        for k in range(self.n - 2, -1, -1):
+            a, b = self.units[k], self.units[k + 1]
+            if a[1] == 1 and b[1] == 1 and self.vis[k][0] == self.vis[k + 1][0] and (
+                    self.blank[k] is not None or self.attr[k] == self.attr[k + 1]):
+                self.same_end[k] = self.same_end[k + 1]
         # Where each run of blanks in one background ends.
         self.blank_ends = {}
         for k in range(self.n):
@@ -241,47 +262,75 @@ class RowJob:
         return out
 
 
+_sgr_lens = {}
+
+
+def _sgr_len(pen, attr):
+    """The length of sgr(pen, attr)."""
+    if pen == attr:
+        return 0
+    key = (pen, attr)
+    if key not in _sgr_lens:
+        _sgr_lens[key] = len(sgr(pen, attr))
+    return _sgr_lens[key]
+
+
+# How far before the next glyph to write a move may stop, to write the
+# glyphs between again; how many ends an erase from one glyph tries.
+REPRINT = 8
+ERASE_ENDS = 6
+
+
 def dp_row(job, row, need, cur, pen0, wrap, mv, penset=None, keep=4):
     """Shortest passes over one row from the cursor cur ((y, x) or None),
     look pen0 and wrap (the cursor waits after the last column of the row
     above). penset: the kinds of look (RowJob.cls) this pass must write, None
     for all; the other glyphs may be left for a later pass. Returns up to keep
     exits as (bytes, ops, (x, pen, pending)), cheapest first; ops describe
-    what the pass writes (for apply_ops)."""
+    what the pass writes (for apply_ops and the bytes)."""
     n, xs, y = job.n, job.xs, job.y
-    allowed = [penset is None or job.cls(k) in penset for k in range(n)]
+    allowed = [True] * n if penset is None else [job.cls(k) in penset for k in range(n)]
     must0 = [need[k] and allowed[k] for k in range(n)]
     if not any(must0):
         return []
-    # next0[i]: the first glyph from i on that this pass must write (no erase)
     next0 = [n] * (n + 1)
     for k in range(n - 1, -1, -1):
         next0[k] = k if must0[k] else next0[k + 1]
+    blank = job.blank
+    # per background, the glyphs before k that are blanks of it to be written
+    prefix = {}
 
-    def ok(k, e, b):
-        if k < e:
-            return job.blank[k] == b or not allowed[k]
-        return not must0[k]
+    def must_blanks(bq, i, j):
+        if bq not in prefix:
+            acc, c = [0], 0
+            for k in range(n):
+                c += 1 if must0[k] and blank[k] == bq else 0
+                acc.append(c)
+            prefix[bq] = acc
+        acc = prefix[bq]
+        return acc[j] - acc[i]
 
     def next_must(i, e, b):
         k = i
         while k < e and k < n:
-            if not ok(k, e, b):
+            if allowed[k] and blank[k] != b:
                 return k
             k += 1
-        return next0[max(k, e)] if max(k, e) <= n else n
+        return next0[k] if k <= n else n
 
     table = [dict() for _ in range(n + 1)]
     exits = {}
 
     def offer(i, key, cost, path):
-        cur_best = table[i].get(key)
-        if cur_best is None or cur_best[0] > cost:
-            table[i][key] = (cost, path)
+        t = table[i]
+        old = t.get(key)
+        if old is None or old[0] > cost:
+            t[key] = (cost, path)
 
     def leave(x, pen, pending, cost, path):
         k = (x, pen, pending)
-        if k not in exits or exits[k][0] > cost:
+        old = exits.get(k)
+        if old is None or old[0] > cost:
             exits[k] = (cost, path)
 
     first = next0[0]
@@ -294,33 +343,27 @@ def dp_row(job, row, need, cur, pen0, wrap, mv, penset=None, keep=4):
     for i in range(n + 1):
         if not table[i]:
             continue
-        # erases from here: ech or el, in the background of a blank to come
         if i < n:
             for (pen, e, b, flag), (cost, path) in list(table[i].items()):
-                if flag == "wrap":
+                if flag:
                     continue
                 looks = [pen]
-                for k in range(i, n):
-                    if job.blank[k] is not None and must0[k]:
-                        if job.blank[k] != bg_of(pen):
-                            looks.append(job.attr[k])
-                        break
+                k = next(  # the first blank from here on this pass must write
+                    (k for k in range(i, n) if blank[k] is not None and must0[k]), None)
+                if k is None:
+                    continue
+                if blank[k] != erased(pen):
+                    looks = [job.attr[k]]
                 for q in looks:
-                    bq = bg_of(q)
-                    ends = [j for j in job.blank_ends.get(bq, []) if j > i] + [n]
-                    for j in sorted(set(ends)):
+                    bq = erased(q)
+                    ends = [j for j in job.blank_ends.get(bq, []) if j > k][:ERASE_ENDS] + [n]
+                    for j in ends:
                         if not FEATURES["erase_over_text"] and any(
-                                job.blank[k] != bq for k in range(i, j)):
+                                blank[t] != bq for t in range(i, j)):
                             continue
-                        if j <= e and b == bq:
+                        if (j <= e and b == bq) or e > j or not must_blanks(bq, i, j):
                             continue
-                        if e > j:
-                            continue
-                        useful = any(must0[k] and job.blank[k] == bq for k in range(i, j))
-                        if not useful:
-                            continue
-                        count = xs[j] - xs[i]
-                        s = sgr(pen, q) + ("\x1b[K" if j == n else f"\x1b[{count}X")
+                        s = sgr(pen, q) + ("\x1b[K" if j == n else f"\x1b[{xs[j] - xs[i]}X")
                         offer(i, (q, j, bq, "erased"), cost + blen(s),
                               (path, ("e", s, xs[i], xs[j], q)))
         for (pen, e, b, flag), (cost, path) in list(table[i].items()):
@@ -332,39 +375,35 @@ def dp_row(job, row, need, cur, pen0, wrap, mv, penset=None, keep=4):
                 continue
             if i >= n:
                 continue
+            key_rest = (e, b, "")
             if flag != "wrap":
-                # move over glyphs that need nothing
-                for j in range(i + 1, nm + 1):
-                    if j > n:
-                        break
-                    if j >= n:
-                        break
-                    s = mv.h(xs[i], xs[j])
-                    offer(j, (pen, e, b, ""), cost + blen(s), (path, ("m", s)))
+                # moves over glyphs that need nothing: to the next to write,
+                # or to a few before it, written again from there
+                hl = mv.hlen
+                for j in range(max(i + 1, nm - REPRINT), nm + 1):
+                    offer(j, (pen,) + key_rest, cost + hl(xs[i], xs[j]),
+                          (path, ("m", xs[i], xs[j])))
             # write this glyph (a blank keeps a look of the same background)
-            text = job.text[i]
-            wpen = pen if job.blank[i] is not None and same_blank(pen, job.attr[i]) else job.attr[i]
-            s = sgr(pen, wpen) + text
-            c2 = cost + blen(s)
+            wpen = pen if blank[i] is not None and same_blank(pen, job.attr[i]) else job.attr[i]
+            s = sgr(pen, wpen) + job.text[i]
+            c2 = cost + _sgr_len(pen, wpen) + job.tlen[i]
             p2 = (path, ("w", s, i, i + 1, wpen))
             if i + 1 == n:
                 leave(job.cols - 1, wpen, True, c2, p2)
             else:
-                offer(i + 1, (wpen, e, b, ""), c2, p2)
-            # the same one-column glyph repeated
-            if job.units[i][1] == 1:
-                vis = job.vis[i][0]
-                k = i + 1
-                while k < n and job.units[k][1] == 1 and job.vis[k][0] == vis and (
-                        job.blank[i] is not None or job.attr[k] == job.attr[i]):
-                    reps = k - i
-                    r = s + f"\x1b[{reps}b"
-                    pk = (path, ("w", r, i, k + 1, wpen))
+                offer(i + 1, (wpen,) + key_rest, c2, p2)
+            # the same one-column glyph repeated: to the last that must be
+            # written in the run, or to the run's end
+            end = job.same_end[i]
+            if end > i:
+                last = max((k for k in range(i + 1, end + 1) if must0[k]), default=None)
+                for k in sorted({end} | ({last} if last else set())):
+                    r = f"\x1b[{k - i}b"
+                    pk = (path, ("w", s + r, i, k + 1, wpen))
                     if k + 1 == n:
-                        leave(job.cols - 1, wpen, True, cost + blen(r), pk)
+                        leave(job.cols - 1, wpen, True, c2 + len(r), pk)
                     else:
-                        offer(k + 1, (wpen, e, b, ""), cost + blen(r), pk)
-                    k += 1
+                        offer(k + 1, (wpen,) + key_rest, c2 + len(r), pk)
     out = []
     for (x, pen, pending), (cost, path) in sorted(exits.items(), key=lambda kv: kv[1][0])[:keep]:
         ops = []
@@ -374,6 +413,13 @@ def dp_row(job, row, need, cur, pen0, wrap, mv, penset=None, keep=4):
         ops.reverse()
         out.append((cost, ops, (x, pen, pending)))
     return out
+
+
+def op_text(op, mv):
+    """The bytes of one op of dp_row."""
+    if op[0] == "m" and len(op) == 3:
+        return mv.h(op[1], op[2])
+    return op[1]
 
 
 def apply_ops(job, row, ops):
@@ -481,13 +527,15 @@ class Search:
                 for cost, ops, (x, pen, pending) in self.run_dp(plan, y, penset, 3 if penset is None else 2):
                     row = apply_ops(job, plan.rows[y], ops)
                     need = job.needs(row)
+                    if need == plan.needs[y]:
+                        continue  # a pass that changed nothing
                     rows2 = list(plan.rows)
                     rows2[y] = row
                     needs2 = list(plan.needs)
                     needs2[y] = need
                     est = plan.est - self.estimate(y, plan.rows[y], plan.needs[y]) + \
                         self.estimate(y, row, need)
-                    s = "".join(op[1] for op in ops)
+                    s = "".join(op_text(op, self.mv) for op in ops)
                     cur = (y, x)
                     out.append(Plan(plan.cost + cost, (plan.pieces, s), rows2, needs2, cur, pen,
                                     y + 1 if pending else None, est))
@@ -504,11 +552,14 @@ class Search:
         done = []
         while frontier:
             nxt = []
+            bound = min((p.cost for p in done), default=None)
             for plan in frontier:
                 if not any(any(nd) for nd in plan.needs if nd is not None):
                     done.append(plan)
                     continue
-                nxt.extend(self.successors(plan))
+                # every pass costs bytes: a plan as dear as a whole one is done with
+                if bound is None or plan.cost < bound:
+                    nxt.extend(self.successors(plan))
             seen = {}
             for p in nxt:
                 key = (tuple(tuple(nd) if nd is not None else None for nd in p.needs), p.cur,

@@ -619,11 +619,13 @@ class HostDisplay::PaintCosts final : public RowCosts {
   static constexpr int kTailNone = -1, kTailMixed = -2;
 
  private:
-  // True when erasing in pen's look fills with the blank it should.
+  // True when erasing in pen's look fills with the blank it should: the
+  // terminal fills with the current background (or the look is the default
+  // one), and reverse, which an erase does not give, is off.
   bool Fills(int pen) const {
     const Look& look = pen == kEntryPen ? d_.writer_.CurrentLook() : d_.looks_[pen];
     if (pen == kEntryPen && !d_.writer_.LookKnown()) return false;
-    return d_.caps_.backColourErase || look.IsDefault();
+    return (d_.caps_.backColourErase || look.IsDefault()) && !look.reverse;
   }
   HostDisplay& d_;
   int y_;
