@@ -308,7 +308,7 @@ void HostDisplay::PaintGlyph(RowGlyphs& row, int x) {
   }
   const GlyphText& t = row.Text(encoder_, x);
   writer_.MoveTo(y, x);
-  writer_.SetLook(IsBlank(g) ? BlankLook(row.attr[x]) : looks_[row.attr[x]]);
+  writer_.SetLook(looks_[row.attr[x]]);
   if (!caps_.smacs.empty()) writer_.SetAcs(t.acs);
   writer_.Put(t.bytes, t.length, t.span);
   // A GB2312 character always takes two cells, but some (curly quotes,
@@ -692,7 +692,7 @@ int HostDisplay::PaintRun(RowGlyphs& row, int x, int end, bool paint) {
 bool HostDisplay::SameGlyph(RowGlyphs& row, int a, int b) {
   const CellGlyph &p = row.At(a), &q = row.At(b);
   if (q.width != 1 || q.code != p.code) return false;
-  return IsBlank(p) ? SameBackground(row.attr[a], row.attr[b]) : row.attr[a] == row.attr[b];
+  return looks_[row.attr[a]] == looks_[row.attr[b]];
 }
 
 // Bytes of a repeat of count more from column x of row y; 0 where the
@@ -725,8 +725,7 @@ int HostDisplay::RowUnits(RowGlyphs& row, RowUnit* units, int* tailAttr) {
     uint8_t background = static_cast<uint8_t>(BackgroundOf(looks_[attr]));
     if (must && n > 0) {
       RowUnit& last = units[n - 1];
-      bool joins = last.must && last.blank == blank &&
-                   (blank ? last.background == background : last.attr == attr);
+      bool joins = last.must && last.blank == blank && last.attr == attr;
       if (joins) {
         last.width = static_cast<uint8_t>(last.width + w);
         last.repeatable = false;
@@ -755,16 +754,22 @@ int HostDisplay::RowUnits(RowGlyphs& row, RowUnit* units, int* tailAttr) {
       u.bytes = static_cast<uint16_t>(PaintRun(row, u.x, u.x + u.width, false));
     }
   }
-  *tailAttr = PaintCosts::kTailNone;
+  *tailAttr = TailAttr(row, x);
+  return n;
+}
+
+// What a row shows from column x to its end, for clears to the line's end:
+// the attribute of its blanks when they are all blanks of one background,
+// PaintCosts::kTailNone when x is past the end, kTailMixed otherwise.
+int HostDisplay::TailAttr(RowGlyphs& row, int x) const {
+  int attr = PaintCosts::kTailNone;
   const TextCell* cells = row.screen.Row(row.y);
   for (int c = x; c < kScreenColumns; ++c) {
-    if (!IsBlankCell(cells[c]) || (*tailAttr >= 0 && !SameBackground(*tailAttr, cells[c].attr))) {
-      *tailAttr = PaintCosts::kTailMixed;
-      break;
-    }
-    if (*tailAttr < 0) *tailAttr = cells[c].attr;
+    if (!IsBlankCell(cells[c]) || (attr >= 0 && !SameBackground(attr, cells[c].attr)))
+      return PaintCosts::kTailMixed;
+    if (attr < 0) attr = cells[c].attr;
   }
-  return n;
+  return attr;
 }
 
 // An erase of a row's paint: the cells from the glyph's column to the
@@ -880,9 +885,7 @@ void HostDisplay::PaintRow(RowGlyphs& row, int nextY, int nextX) {
     return;
   }
   bool allowed[kMaxRowUnits];
-  for (int u = 0; u < n; ++u)
-    allowed[u] = units[u].blank ? SameBackground(bestLook, units[u].attr)
-                                : looks_[units[u].attr] == looks_[bestLook];
+  for (int u = 0; u < n; ++u) allowed[u] = looks_[units[u].attr] == looks_[bestLook];
   PaintSteps(row, units, n, paints_[1], allowed);
   PaintCosts rest(*this, row.y, tail);
   rest.From(writer_.CursorKnown() ? writer_.Row() : -1, writer_.Column());
@@ -907,9 +910,7 @@ int HostDisplay::TryLooksFirst(const RowUnit* units, int n, int pen, const Paint
     if (seen) continue;
     tried[count++] = attr;
     bool allowed[kMaxRowUnits];
-    for (int u = 0; u < n; ++u)
-      allowed[u] = units[u].blank ? SameBackground(attr, units[u].attr)
-                                  : looks_[units[u].attr] == looks_[attr];
+    for (int u = 0; u < n; ++u) allowed[u] = looks_[units[u].attr] == looks_[attr];
     PaintCosts first = costs;
     RowPaint& paint = paints_[2];
     if (!planner_.Plan(units, n, pen, allowed, first, &paint)) continue;
