@@ -50,8 +50,9 @@ SCREEN* NewTermWithoutWindows(FILE* out, FILE* in) {
 
 // The longest gap of unchanged cells worth writing again instead of a move.
 constexpr int kMaxReprint = 8;
-// The most columns a row's change may have to be painted without the planner.
-constexpr int kSimpleColumns = 20;
+// The most stretches and columns a row's change may have to be painted
+// without the planner.
+constexpr int kSimpleStretches = 3, kSimpleColumns = 20;
 
 // True for a glyph that shows as an empty cell.
 bool IsBlank(const CellGlyph& g) {
@@ -538,8 +539,8 @@ void HostDisplay::PaintRowSimply(RowGlyphs& row) {
   }
 }
 
-// True when a row's changes are short: at most two stretches of marked
-// columns, not many of them, their glyphs (blanks aside) all in one look.
+// True when a row's changes are short: a few stretches of marked columns,
+// not many columns, their glyphs (blanks aside) all in one look.
 bool HostDisplay::SimpleChange(RowGlyphs& row) {
   int stretches = 0, look = -1, marked = 0;
   for (int x = 0; x < kScreenColumns; ++x) {
@@ -551,7 +552,7 @@ bool HostDisplay::SimpleChange(RowGlyphs& row) {
     if (look >= 0 && !(looks_[look] == looks_[row.attr[x]])) return false;
     look = row.attr[x];
   }
-  return stretches <= 2;
+  return stretches <= kSimpleStretches;
 }
 
 // What a row's paint steps cost, weighed for the planner from where the
