@@ -134,6 +134,12 @@ class Screen:
             self.x = min(self.cols - 1, self.x + p1)
         elif final == "D":
             self.x = max(0, self.x - p1)
+        elif final == "I":  # cht: to the p1-th next tab stop
+            for _ in range(p1):
+                self.x = min(self.cols - 1, (self.x // 8 + 1) * 8)
+        elif final == "Z":  # cbt: to the p1-th tab stop back
+            for _ in range(p1):
+                self.x = (self.x - 1) // 8 * 8 if self.x > 0 else 0
         elif final in "G`":
             self.x = min(self.cols, p1) - 1
         elif final == "d":
@@ -211,8 +217,8 @@ class Screen:
                 attr[p] = True
             elif 21 <= p <= 29:
                 attr.pop(p - 20, None)
-                if p == 22:
-                    attr.pop(2, None)
+                if p == 22:  # normal intensity: neither bold nor faint
+                    attr.pop(1, None)
             i += 1
         self.attr = tuple(sorted(attr.items(), key=str))
 

@@ -26,8 +26,9 @@ namespace {
 
 // The longest gap of unchanged cells worth writing again instead of a move.
 constexpr int kMaxReprint = 8;
-// The most columns a row's change may have to be painted without the planner.
-constexpr int kSimpleColumns = 20;
+// The most stretches and columns a row's change may have to be painted
+// without the planner.
+constexpr int kSimpleStretches = 3, kSimpleColumns = 20;
 
 // True for a glyph that rep may repeat: printable ASCII only. Terminals
 // that take xterm's entry but repeat only ASCII (tmux among them) would
@@ -299,7 +300,7 @@ void HostDisplay::PaintGlyph(RowGlyphs& row, int x) {
   }
   const GlyphText& t = row.Text(encoder_, x);
   writer_.MoveTo(y, x);
-  writer_.SetLook(IsBlank(g) ? BlankLook(row.attr[x]) : looks_[row.attr[x]]);
+  writer_.SetLook(looks_[row.attr[x]]);
   if (!caps_.smacs.empty()) writer_.SetAcs(t.acs);
   writer_.Put(t.bytes, t.length, t.span);
   // A GB2312 character always takes two cells, but some (curly quotes,
@@ -365,10 +366,11 @@ bool HostDisplay::PlanRow(RowGlyphs& row, int first, int last, bool full) {
   return std::find(row.mask, row.mask + kScreenColumns, true) != row.mask + kScreenColumns;
 }
 
-// The first column a row's paint writes.
+// The first column a row's paint writes (the last column when it writes
+// none, so that the result always indexes the row).
 int HostDisplay::FirstMarked(const RowGlyphs& row) {
   int x = 0;
-  while (x < kScreenColumns && !row.mask[x]) ++x;
+  while (x < kScreenColumns - 1 && !row.mask[x]) ++x;
   return x;
 }
 
@@ -529,8 +531,8 @@ void HostDisplay::PaintRowSimply(RowGlyphs& row) {
   }
 }
 
-// True when a row's changes are short: at most two stretches of marked
-// columns, not many of them, their glyphs (blanks aside) all in one look.
+// True when a row's changes are short: a few stretches of marked columns,
+// not many columns, their glyphs (blanks aside) all in one look.
 bool HostDisplay::SimpleChange(RowGlyphs& row) {
   int stretches = 0, look = -1, marked = 0;
   for (int x = 0; x < kScreenColumns; ++x) {
@@ -542,7 +544,7 @@ bool HostDisplay::SimpleChange(RowGlyphs& row) {
     if (look >= 0 && !(looks_[look] == looks_[row.attr[x]])) return false;
     look = row.attr[x];
   }
-  return stretches <= 2;
+  return stretches <= kSimpleStretches;
 }
 
 // What a row's paint steps cost, weighed for the planner from where the
@@ -610,11 +612,13 @@ class HostDisplay::PaintCosts final : public RowCosts {
   static constexpr int kTailNone = -1, kTailMixed = -2;
 
  private:
-  // True when erasing in pen's look fills with the blank it should.
+  // True when erasing in pen's look fills with the blank it should: the
+  // terminal fills with the current background (or the look is the default
+  // one), and reverse, which an erase does not give, is off.
   bool Fills(int pen) const {
     const Look& look = pen == kEntryPen ? d_.writer_.CurrentLook() : d_.looks_[pen];
     if (pen == kEntryPen && !d_.writer_.LookKnown()) return false;
-    return d_.caps_.backColourErase || look.IsDefault();
+    return (d_.caps_.backColourErase || look.IsDefault()) && !look.reverse;
   }
   HostDisplay& d_;
   int y_;
@@ -681,7 +685,7 @@ int HostDisplay::PaintRun(RowGlyphs& row, int x, int end, bool paint) {
 bool HostDisplay::SameGlyph(RowGlyphs& row, int a, int b) {
   const CellGlyph &p = row.At(a), &q = row.At(b);
   if (q.width != 1 || q.code != p.code || !Repeatable(p)) return false;
-  return IsBlank(p) ? SameBackground(row.attr[a], row.attr[b]) : row.attr[a] == row.attr[b];
+  return looks_[row.attr[a]] == looks_[row.attr[b]];
 }
 
 // Bytes of a repeat of count more from column x of row y; 0 where the
@@ -714,8 +718,7 @@ int HostDisplay::RowUnits(RowGlyphs& row, RowUnit* units, int* tailAttr) {
     uint8_t background = static_cast<uint8_t>(BackgroundOf(looks_[attr]));
     if (must && n > 0) {
       RowUnit& last = units[n - 1];
-      bool joins = last.must && last.blank == blank &&
-                   (blank ? last.background == background : last.attr == attr);
+      bool joins = last.must && last.blank == blank && last.attr == attr;
       if (joins) {
         last.width = static_cast<uint8_t>(last.width + w);
         last.repeatable = false;
@@ -744,16 +747,22 @@ int HostDisplay::RowUnits(RowGlyphs& row, RowUnit* units, int* tailAttr) {
       u.bytes = static_cast<uint16_t>(PaintRun(row, u.x, u.x + u.width, false));
     }
   }
-  *tailAttr = PaintCosts::kTailNone;
+  *tailAttr = TailAttr(row, x);
+  return n;
+}
+
+// What a row shows from column x to its end, for clears to the line's end:
+// the attribute of its blanks when they are all blanks of one background,
+// PaintCosts::kTailNone when x is past the end, kTailMixed otherwise.
+int HostDisplay::TailAttr(RowGlyphs& row, int x) const {
+  int attr = PaintCosts::kTailNone;
   const TextCell* cells = row.screen.Row(row.y);
   for (int c = x; c < kScreenColumns; ++c) {
-    if (!IsBlankCell(cells[c]) || (*tailAttr >= 0 && !SameBackground(*tailAttr, cells[c].attr))) {
-      *tailAttr = PaintCosts::kTailMixed;
-      break;
-    }
-    if (*tailAttr < 0) *tailAttr = cells[c].attr;
+    if (!IsBlankCell(cells[c]) || (attr >= 0 && !SameBackground(attr, cells[c].attr)))
+      return PaintCosts::kTailMixed;
+    if (attr < 0) attr = cells[c].attr;
   }
-  return n;
+  return attr;
 }
 
 // An erase of a row's paint: the cells from the glyph's column to the
@@ -869,9 +878,7 @@ void HostDisplay::PaintRow(RowGlyphs& row, int nextY, int nextX) {
     return;
   }
   bool allowed[kMaxRowUnits];
-  for (int u = 0; u < n; ++u)
-    allowed[u] = units[u].blank ? SameBackground(bestLook, units[u].attr)
-                                : looks_[units[u].attr] == looks_[bestLook];
+  for (int u = 0; u < n; ++u) allowed[u] = looks_[units[u].attr] == looks_[bestLook];
   PaintSteps(row, units, n, paints_[1], allowed);
   PaintCosts rest(*this, row.y, tail);
   rest.From(writer_.CursorKnown() ? writer_.Row() : -1, writer_.Column());
@@ -896,9 +903,7 @@ int HostDisplay::TryLooksFirst(const RowUnit* units, int n, int pen, const Paint
     if (seen) continue;
     tried[count++] = attr;
     bool allowed[kMaxRowUnits];
-    for (int u = 0; u < n; ++u)
-      allowed[u] = units[u].blank ? SameBackground(attr, units[u].attr)
-                                  : looks_[units[u].attr] == looks_[attr];
+    for (int u = 0; u < n; ++u) allowed[u] = looks_[units[u].attr] == looks_[attr];
     PaintCosts first = costs;
     RowPaint& paint = paints_[2];
     if (!planner_.Plan(units, n, pen, allowed, first, &paint)) continue;

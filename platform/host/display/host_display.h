@@ -89,6 +89,7 @@ class HostDisplay {
   int ChangeCost(int a, int b);
   static int BackgroundOf(const Look& look);
   int RowUnits(RowGlyphs& row, RowUnit* units, int* tailAttr);
+  int TailAttr(RowGlyphs& row, int x) const;
   int PaintRun(RowGlyphs& row, int x, int end, bool paint);
   bool SameGlyph(RowGlyphs& row, int a, int b);
   int RepeatCostAt(int y, int x, int count) const;

@@ -56,8 +56,8 @@ void RowPlanner::Prepare() {
     bool blankOn =
         v + 1 < n_ && u[v].blank && u[v + 1].blank && u[v + 1].background == u[v].background;
     blankRun_[v] = blankOn ? blankRun_[v + 1] : v + 1;
-    bool sameOn = v + 1 < n_ && u[v + 1].width == 1 &&
-                  (u[v].blank ? blankOn : u[v + 1].code == u[v].code && u[v + 1].attr == u[v].attr);
+    bool sameOn = v + 1 < n_ && u[v + 1].width == 1 && u[v + 1].code == u[v].code &&
+                  u[v + 1].attr == u[v].attr;
     sameRun_[v] = sameOn ? sameRun_[v + 1] : v;
     lastMust_[v] = !sameOn                 ? -1
                    : lastMust_[v + 1] >= 0 ? lastMust_[v + 1]
@@ -162,7 +162,7 @@ void RowPlanner::Erases(int u, int k) {
 void RowPlanner::Write(int u, int k, int must) {
   const State s = states_[u][k];
   const RowUnit& g = units_[u];
-  int pen = g.blank && Shade(s.pen) == g.background ? s.pen : g.attr;
+  int pen = g.attr;
   // A glyph that needs nothing is written again only where that takes no
   // change of look and saves a move: close to the next glyph to write, or
   // where a repeat from it reaches that glyph.
@@ -201,6 +201,42 @@ void RowPlanner::Leave(int u, int k) {
   }
 }
 
+// The ways on from state k at glyph u: the end, when nothing is left to
+// write; erases; moves over the glyphs that need nothing, to the next one
+// that does or to one of the few before it where moving there and writing
+// them again is shorter; writing the glyph, when it must be written or
+// writing it and the glyphs up to the next that must is shorter than the move.
+void RowPlanner::Expand(int u, int k) {
+  const State& s = states_[u][k];
+  int must = u < n_ ? NextMust(u, s) : n_;
+  if (must >= n_) {
+    Leave(u, k);
+    return;
+  }
+  if (!s.fresh && EraseStart(u)) Erases(u, k);
+  int direct = must > u ? costs_->Across(units_[u].x, units_[must].x) : 0;
+  for (int to = must; to > u && to >= must - kReprintBefore; --to) {
+    int move = to == must ? direct : costs_->Across(units_[u].x, units_[to].x);
+    if (to < must && move + Reprint(to, must) >= direct) continue;
+    State m = states_[u][k];
+    m.cost += move;
+    m.fresh = false;
+    m.fromUnit = static_cast<int16_t>(u);
+    m.fromState = static_cast<int8_t>(k);
+    m.op = RowOp::kMove;
+    Offer(to, m);
+  }
+  if (u == must || Reprint(u, must) < direct) Write(u, k, must);
+}
+
+// A paint that starts with a move to glyph j.
+void RowPlanner::Start(int j, int pen) {
+  State s;
+  s.pen = static_cast<int16_t>(pen);
+  s.cost = costs_->Enter(units_[j].x);
+  Offer(j, s);
+}
+
 bool RowPlanner::Plan(const RowUnit* units, int n, int pen, const bool* allowed, RowCosts& costs,
                       RowPaint* out) {
   units_ = units;
@@ -212,46 +248,13 @@ bool RowPlanner::Plan(const RowUnit* units, int n, int pen, const bool* allowed,
   if (next_[0] >= n_) return false;
   std::fill(counts_, counts_ + n_ + 1, 0);
   bestUnit_ = -1;
-  // The paint starts at its first glyph to write, or at the line's start
-  // (which a carriage return reaches) to write the few before it again.
-  for (int j : {0, next_[0]}) {
-    if (j > 0 && j == next_[0] && units[0].x == 0 && next_[0] == 0) continue;
-    if (j == 0 && units[0].x != 0 && next_[0] != 0) continue;
-    State s;
-    s.pen = static_cast<int16_t>(pen);
-    s.cost = costs.Enter(units[j].x);
-    Offer(j, s);
-    if (next_[0] == 0) break;
-  }
-  for (int u = 0; u <= n_; ++u) {
-    for (int k = 0; k < counts_[u]; ++k) {
-      const State& s = states_[u][k];
-      int must = u < n_ ? NextMust(u, s) : n_;
-      if (must >= n_) {
-        Leave(u, k);
-        continue;
-      }
-      if (!s.fresh && EraseStart(u)) Erases(u, k);
-      // Moves over the glyphs that need nothing: to the next one that
-      // does, or to one of the few before it where moving there and writing
-      // them again is shorter.
-      int direct = must > u ? costs.Across(units[u].x, units[must].x) : 0;
-      for (int to = must; to > u && to >= must - kReprintBefore; --to) {
-        int move = to == must ? direct : costs.Across(units[u].x, units[to].x);
-        if (to < must && move + Reprint(to, must) >= direct) continue;
-        State m = states_[u][k];
-        m.cost += move;
-        m.fresh = false;
-        m.fromUnit = static_cast<int16_t>(u);
-        m.fromState = static_cast<int8_t>(k);
-        m.op = RowOp::kMove;
-        Offer(to, m);
-      }
-      // A glyph that needs nothing is written again only where that, up to
-      // the next that needs writing, is shorter than the move.
-      if (u == must || Reprint(u, must) < direct) Write(u, k, must);
-    }
-  }
+  // The paint starts at its first glyph to write, or, where the glyphs
+  // begin at the line's start (which a carriage return reaches), there, to
+  // write the few before it again.
+  Start(next_[0], pen);
+  if (next_[0] > 0 && units[0].x == 0) Start(0, pen);
+  for (int u = 0; u <= n_; ++u)
+    for (int k = 0; k < counts_[u]; ++k) Expand(u, k);
   if (bestUnit_ < 0) return false;
   Steps(out);
   const State& end = states_[bestUnit_][bestState_];

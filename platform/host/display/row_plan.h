@@ -113,6 +113,8 @@ class RowPlanner {
   void Erases(int u, int k);
   void Write(int u, int k, int must);
   void Leave(int u, int k);
+  void Expand(int u, int k);
+  void Start(int j, int pen);
   int EndOf(int unit) const;
   void Steps(RowPaint* out) const;
 

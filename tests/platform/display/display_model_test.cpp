@@ -392,7 +392,7 @@ TEST(DisplayBytes, EachStepStaysWithinItsBytes) {
   };
   // The first screen ends in the legend's yellow, which the Down after it
   // changes back.
-  const size_t kMax[] = {1490, 56, 213, 126, 51};
+  const size_t kMax[] = {1491, 56, 213, 126, 51};
   Rig rig("xterm-256color", 80);
   ASSERT_TRUE(rig.Started());
   std::string counts;
@@ -420,6 +420,35 @@ TEST(DisplayBytes, RowsInTheCurrentLookComeFirst) {
   std::string bytes = rig.Paint();
   EXPECT_EQ(LookChanges(bytes), 1) << testing::PrintToString(bytes);
   EXPECT_EQ(rig.Mismatch(), "");
+}
+
+// A screen painted, covered by a box and painted again shows what it showed
+// at first, cell by cell with the colours of its blanks too (a terminal
+// without back colour erase, where every blank is written): a written blank
+// takes its own look, whichever the glyph before it had.
+TEST(DisplayBytes, AScreenPaintedAgainShowsTheSameCells) {
+  Rig rig("screen-256color", 80);
+  ASSERT_TRUE(rig.Started());
+  // An emphasised entry: its name and padding in red, its value in white.
+  std::string entry = "\x1b[0;31;40m\x1b[12;3H\xBF\xA8\xD6\xBD    \x1b[37m : on  \x1b[31m";
+  rig.Write(SettingsScreen(0) + entry + "  \x1b[37mx");
+  rig.Paint();
+  std::vector<qbtest::ModelCell> before;
+  for (int y = 0; y < 25; ++y)
+    for (int x = 0; x < 80; ++x) before.push_back(rig.Model().At(x, y));
+  std::string box = "\x1b[0;30;47m";
+  for (int y = 5; y < 16; ++y) box += "\x1b[" + std::to_string(y) + ";10H" + std::string(50, ' ');
+  rig.Write(box);
+  rig.Paint();
+  rig.Write(SettingsScreen(0) + entry + "  \x1b[37mx");
+  rig.Paint();
+  for (int y = 0; y < 25; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      const qbtest::ModelCell &a = before[y * 80 + x], &b = rig.Model().At(x, y);
+      ASSERT_TRUE(a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold)
+          << "row " << y << " column " << x << ": fg " << a.fg << " then " << b.fg;
+    }
+  }
 }
 
 }  // namespace
