@@ -300,7 +300,7 @@ void HostDisplay::PaintGlyph(RowGlyphs& row, int x) {
   }
   const GlyphText& t = row.Text(encoder_, x);
   writer_.MoveTo(y, x);
-  writer_.SetLook(looks_[row.attr[x]]);
+  writer_.SetLook(IsBlank(g) ? BlankLook(row.attr[x]) : looks_[row.attr[x]]);
   if (!caps_.smacs.empty()) writer_.SetAcs(t.acs);
   writer_.Put(t.bytes, t.length, t.span);
   // A GB2312 character always takes two cells, but some (curly quotes,
@@ -685,7 +685,7 @@ int HostDisplay::PaintRun(RowGlyphs& row, int x, int end, bool paint) {
 bool HostDisplay::SameGlyph(RowGlyphs& row, int a, int b) {
   const CellGlyph &p = row.At(a), &q = row.At(b);
   if (q.width != 1 || q.code != p.code || !Repeatable(p)) return false;
-  return looks_[row.attr[a]] == looks_[row.attr[b]];
+  return IsBlank(p) ? SameBackground(row.attr[a], row.attr[b]) : row.attr[a] == row.attr[b];
 }
 
 // Bytes of a repeat of count more from column x of row y; 0 where the
@@ -718,7 +718,8 @@ int HostDisplay::RowUnits(RowGlyphs& row, RowUnit* units, int* tailAttr) {
     uint8_t background = static_cast<uint8_t>(BackgroundOf(looks_[attr]));
     if (must && n > 0) {
       RowUnit& last = units[n - 1];
-      bool joins = last.must && last.blank == blank && last.attr == attr;
+      bool joins = last.must && last.blank == blank &&
+                   (blank ? last.background == background : last.attr == attr);
       if (joins) {
         last.width = static_cast<uint8_t>(last.width + w);
         last.repeatable = false;
@@ -878,7 +879,9 @@ void HostDisplay::PaintRow(RowGlyphs& row, int nextY, int nextX) {
     return;
   }
   bool allowed[kMaxRowUnits];
-  for (int u = 0; u < n; ++u) allowed[u] = looks_[units[u].attr] == looks_[bestLook];
+  for (int u = 0; u < n; ++u)
+    allowed[u] = units[u].blank ? SameBackground(bestLook, units[u].attr)
+                                : looks_[units[u].attr] == looks_[bestLook];
   PaintSteps(row, units, n, paints_[1], allowed);
   PaintCosts rest(*this, row.y, tail);
   rest.From(writer_.CursorKnown() ? writer_.Row() : -1, writer_.Column());
@@ -903,7 +906,9 @@ int HostDisplay::TryLooksFirst(const RowUnit* units, int n, int pen, const Paint
     if (seen) continue;
     tried[count++] = attr;
     bool allowed[kMaxRowUnits];
-    for (int u = 0; u < n; ++u) allowed[u] = looks_[units[u].attr] == looks_[attr];
+    for (int u = 0; u < n; ++u)
+      allowed[u] = units[u].blank ? SameBackground(attr, units[u].attr)
+                                  : looks_[units[u].attr] == looks_[attr];
     PaintCosts first = costs;
     RowPaint& paint = paints_[2];
     if (!planner_.Plan(units, n, pen, allowed, first, &paint)) continue;

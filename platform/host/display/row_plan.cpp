@@ -56,8 +56,8 @@ void RowPlanner::Prepare() {
     bool blankOn =
         v + 1 < n_ && u[v].blank && u[v + 1].blank && u[v + 1].background == u[v].background;
     blankRun_[v] = blankOn ? blankRun_[v + 1] : v + 1;
-    bool sameOn = v + 1 < n_ && u[v + 1].width == 1 && u[v + 1].code == u[v].code &&
-                  u[v + 1].attr == u[v].attr;
+    bool sameOn = v + 1 < n_ && u[v + 1].width == 1 &&
+                  (u[v].blank ? blankOn : u[v + 1].code == u[v].code && u[v + 1].attr == u[v].attr);
     sameRun_[v] = sameOn ? sameRun_[v + 1] : v;
     lastMust_[v] = !sameOn                 ? -1
                    : lastMust_[v + 1] >= 0 ? lastMust_[v + 1]
@@ -162,7 +162,7 @@ void RowPlanner::Erases(int u, int k) {
 void RowPlanner::Write(int u, int k, int must) {
   const State s = states_[u][k];
   const RowUnit& g = units_[u];
-  int pen = g.attr;
+  int pen = g.blank && Shade(s.pen) == g.background ? s.pen : g.attr;
   // A glyph that needs nothing is written again only where that takes no
   // change of look and saves a move: close to the next glyph to write, or
   // where a repeat from it reaches that glyph.

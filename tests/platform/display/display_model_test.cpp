@@ -392,7 +392,7 @@ TEST(DisplayBytes, EachStepStaysWithinItsBytes) {
   };
   // The first screen ends in the legend's yellow, which the Down after it
   // changes back.
-  const size_t kMax[] = {1491, 56, 213, 126, 51};
+  const size_t kMax[] = {1490, 56, 213, 126, 51};
   Rig rig("xterm-256color", 80);
   ASSERT_TRUE(rig.Started());
   std::string counts;
@@ -423,9 +423,9 @@ TEST(DisplayBytes, RowsInTheCurrentLookComeFirst) {
 }
 
 // A screen painted, covered by a box and painted again shows what it showed
-// at first, cell by cell with the colours of its blanks too (a terminal
-// without back colour erase, where every blank is written): a written blank
-// takes its own look, whichever the glyph before it had.
+// at first, cell by cell (a terminal without back colour erase, where every
+// blank is written): a blank by what it shows, its background and reverse,
+// since its foreground shows nowhere.
 TEST(DisplayBytes, AScreenPaintedAgainShowsTheSameCells) {
   Rig rig("screen-256color", 80);
   ASSERT_TRUE(rig.Started());
@@ -445,8 +445,12 @@ TEST(DisplayBytes, AScreenPaintedAgainShowsTheSameCells) {
   for (int y = 0; y < 25; ++y) {
     for (int x = 0; x < 80; ++x) {
       const qbtest::ModelCell &a = before[y * 80 + x], &b = rig.Model().At(x, y);
-      ASSERT_TRUE(a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold)
-          << "row " << y << " column " << x << ": fg " << a.fg << " then " << b.fg;
+      // reverse shows the foreground as the background
+      int abg = a.reverse ? a.fg : a.bg, bbg = b.reverse ? b.fg : b.bg;
+      bool same = a.ch == U' ' ? b.ch == U' ' && abg == bbg
+                               : a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold &&
+                                     a.reverse == b.reverse;
+      ASSERT_TRUE(same) << "row " << y << " column " << x << ": fg " << a.fg << " then " << b.fg;
     }
   }
 }
