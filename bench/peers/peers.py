@@ -329,8 +329,7 @@ def publish(data, args, out):
     if args.no_page:
         pass
     elif set(ALL) <= set(data["results"]):
-        report.write_page(data, STEPS, STEP_NAMES, HERE / "performance.md.in",
-                          HERE / "limit_notes.md", Path(args.page))
+        report.write_page(data, STEPS, STEP_NAMES, HERE / "performance.md.in", Path(args.page))
         print(f"\nthe page: {args.page}", file=sys.stderr)
     else:
         print("\nnot every program was measured (--only): the page is left as it is",

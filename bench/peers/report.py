@@ -335,7 +335,7 @@ def machine_line(data):
             f"{data['minutes']:.1f} minutes")
 
 
-def pieces(data, steps, step_names, notes):
+def pieces(data, steps, step_names):
     """Every {{name}} of the template with its text from the run."""
     ver, q = data["versions"], data["quiet_s"]
     clocks = data.get("wallclock") or {}
@@ -366,7 +366,6 @@ def pieces(data, steps, step_names, notes):
                        else "stayed at its keys (the send failed)"),
         "limit_ours": limit_table(data, OURS),
         "limit_peers": limit_table(data, PEERS),
-        "limit_notes": notes,
         "objects_start": objects_table(data, "start"),
         "objects_down": objects_table(data, "down"),
         "bench_send": code_block(data["benches"].get("bench_send", "")),
@@ -384,11 +383,9 @@ def fill(template, values):
     return re.sub(r"\{\{(\w+)\}\}", lambda m: values[m.group(1)], template)
 
 
-def write_page(data, steps, step_names, template_path, notes_path, page_path):
-    """Writes the performance page from its template and the run's data; the
-    other helper's notes on the limits are taken in when the file exists."""
-    notes = notes_path.read_text(encoding="utf-8").strip() if notes_path.exists() else ""
-    text = fill(template_path.read_text(encoding="utf-8"), pieces(data, steps, step_names, notes))
+def write_page(data, steps, step_names, template_path, page_path):
+    """Writes the performance page from its template and the run's data."""
+    text = fill(template_path.read_text(encoding="utf-8"), pieces(data, steps, step_names))
     page_path.write_text(re.sub(r"\n{3,}", "\n\n", text), encoding="utf-8")
 
 
