@@ -160,9 +160,13 @@ def instructions(run, folder, seen):
     subprocess.run(["callgrind_control", "-d", str(run.proc.pid)], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=30)
     total = None
-    for f in sorted(glob.glob(f"{folder}/cg.out.*")):
-        if f in seen:
-            continue
+    # the dump is written by the program's own thread: wait for it to appear
+    for _ in range(100):
+        fresh = [f for f in sorted(glob.glob(f"{folder}/cg.out.*")) if f not in seen]
+        if fresh:
+            break
+        time.sleep(0.05)
+    for f in fresh:
         seen.add(f)
         m = re.search(r"^(?:summary|totals): (\d+)", Path(f).read_text(errors="replace"), re.M)
         total = (total or 0) + (int(m.group(1)) if m else 0)
@@ -172,6 +176,9 @@ def instructions(run, folder, seen):
 def measure(name, argv, cwd, env, cols, rows, search, dump, callgrind=None):
     """Per step name, the list of (sent, limit or instructions or None)."""
     if callgrind:
+        # dumps of an earlier run in the same folder would be counted as this one's
+        for f in glob.glob(f"{callgrind}/cg.out*"):
+            os.unlink(f)
         argv = ["valgrind", "--tool=callgrind", "--quiet",
                 f"--callgrind-out-file={callgrind}/cg.out"] + argv
     run = Run(argv, cwd, env, cols, rows, slow=8.0 if callgrind else 1.0)
