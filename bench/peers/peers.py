@@ -43,6 +43,7 @@ ROOT = HERE.parent.parent
 sys.path.insert(0, str(HERE))
 import callgrind  # noqa: E402
 import facts  # noqa: E402
+import limits  # noqa: E402
 import memory  # noqa: E402
 import report  # noqa: E402
 import shortest  # noqa: E402
@@ -177,6 +178,22 @@ def search_one(screens):
     return shortest.shortest(*screens) if screens else 0
 
 
+# The larger terminal on which ours are also searched: the screen stays at
+# its top left, and what is around it must stay blank.
+LARGE = (200, 60)
+
+
+def large_limits(name, build):
+    """Per step, the bytes sent and the shortest strings found for one of
+    ours on a LARGE terminal (xterm-256color), in a scratch folder of its own."""
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="qb-bench-large-") as t:
+        argv, cwd, env = limits.prepare(name, build, Path(t), "xterm-256color")
+        found = limits.measure(name, argv, cwd, env, *LARGE, True, None)
+    return {step: {"sent": [s for s, _ in xs], "shortest": [lim for _, lim in xs]}
+            for step, xs in found.items()}
+
+
 def searched_samples(plains):
     """Every sample of the first plain runs that keeps its screens."""
     return [x for plain in plains.values() for step in plain[0][0].values() for x in step
@@ -263,10 +280,13 @@ def measure_all(progs, args, tmp, out):
         phase("strace and callgrind runs, the shortest strings", began)
         counted = {p.name: runs.apply_async(instrumented, (p, tmp, plains[p.name][0][1]))
                    for p in full}
+        large = {p.name: runs.apply_async(large_limits, (p.name, Path(args.build).resolve()))
+                 for p in progs if p.role in ("ours", "limits")}
         samples = searched_samples(plains)
         for x, found in zip(samples, jobs.map(search_one, [x.pop("search") for x in samples])):
             x["shortest"] = found
         counted = {name: c.get() for name, c in counted.items()}
+        large = {name: c.get() for name, c in large.items()}
     results = {}
     for prog in progs:
         writes, irs, objects = counted.get(prog.name, ({}, {}, {}))
@@ -277,6 +297,8 @@ def measure_all(progs, args, tmp, out):
     if clocks:
         clocks["scripts"]["start"]["ir"] = {n: results[n]["steps"]["start"]["ir"]
                                             for n in clocks["scripts"]["start"]["counts"]}
+    for name, steps in large.items():
+        results[name]["large"] = {"size": list(LARGE), "steps": steps}
     phase("done", began)
     return results, sends, libraries, clocks
 

@@ -4,6 +4,7 @@ in from the run's data (see PIECES); a name the template has and the run does
 not fill is an error, so that no number is ever left typed by hand.
 """
 import re
+import statistics
 
 PROGRAMS = ("bootdesk", "dialog", "menuconfig")  # the main table, ours first
 OURS = ("bootdesk", "livedsk")  # the programs of this project
@@ -120,6 +121,40 @@ def limit_table(data, names):
             cells += [fmt(sent), fmt(short), f"{excess:.2f}" if excess is not None else "—"]
         lines.append(row(cells))
     return "\n".join(lines)
+
+
+def large_table(data, names):
+    """Bytes sent against the shortest string found on the larger terminal,
+    per step, for ours (each step's median over its samples)."""
+    names = [n for n in present(data, names) if data["results"][n].get("large")]
+    if not names:
+        return "(not measured)"
+    cols = ["Step"]
+    for n in names:
+        cols += [f"{n} sent", "shortest found", "sent / shortest"]
+    lines = header(cols)
+    labels = {"start": "first screen", "down": "Down within a page",
+              "down_end": "page turn at the page's end", "page_up": "PgUp", "page_down": "PgDn",
+              "list_open": "value list opened", "list_close": "value list closed"}
+    for s, label in labels.items():
+        cells = [label]
+        for n in names:
+            x = data["results"][n]["large"]["steps"].get(s, {})
+            pairs = [(a, b) for a, b in zip(x.get("sent", []), x.get("shortest", [])) if b]
+            sent = statistics.median(a for a, _ in pairs) if pairs else None
+            short = statistics.median(b for _, b in pairs) if pairs else None
+            excess = statistics.median(a / b for a, b in pairs) if pairs else None
+            cells += [fmt(sent), fmt(short), f"{excess:.2f}" if excess is not None else "—"]
+        lines.append(row(cells))
+    return "\n".join(lines)
+
+
+def large_size(data):
+    """The larger terminal's size as text, e.g. 200 × 60."""
+    for r in data["results"].values():
+        if r.get("large"):
+            return " × ".join(str(v) for v in r["large"]["size"])
+    return "a larger size"
 
 
 def wall_table(data):
@@ -366,6 +401,8 @@ def pieces(data, steps, step_names):
                        else "stayed at its keys (the send failed)"),
         "limit_ours": limit_table(data, OURS),
         "limit_peers": limit_table(data, PEERS),
+        "limit_large": large_table(data, OURS),
+        "large_size": large_size(data),
         "objects_start": objects_table(data, "start"),
         "objects_down": objects_table(data, "down"),
         "bench_send": code_block(data["benches"].get("bench_send", "")),
