@@ -673,14 +673,21 @@ def load_step(path):
 
 
 def main():
+    """Searches each step file named and prints what it finds."""
+    import argparse
     import time
-    for path in sys.argv[1:]:
+    ap = argparse.ArgumentParser(
+        description="The shortest byte string found for each step file of limits.py --dump.")
+    ap.add_argument("-v", "--verbose", action="store_true", help="print each string found")
+    ap.add_argument("steps", nargs="+", metavar="STEP.json")
+    args = ap.parse_args()
+    for path in args.steps:
         st, after, sent = load_step(path)
         t = time.monotonic()
         s = find(st, after)
         print(f"{path}: sent {len(sent)}, found {blen(s) if s else None} "
               f"({time.monotonic() - t:.1f} s)")
-        if "-v" in sys.argv[1:2] or len(sys.argv) == 2:
+        if args.verbose or len(args.steps) == 1:
             print(repr(s))
 
 
