@@ -10,6 +10,12 @@ PROGRAMS = ("bootdesk", "dialog", "menuconfig")  # the main table, ours first
 OURS = ("bootdesk", "livedsk")  # the programs of this project
 PEERS = ("dialog", "menuconfig")
 LIMIT_STEPS = ("start", "down", "page_turn", "page_up", "page_down", "list_open", "list_close")
+# What each step of the limit tables is called on the page (limits.py calls
+# the page turn down_end).
+LIMIT_LABELS = {"start": "first screen", "down": "Down within a page",
+                "page_turn": "page turn at the page's end", "down_end": "page turn at the page's end",
+                "page_up": "PgUp", "page_down": "PgDn", "list_open": "value list opened",
+                "list_close": "value list closed"}
 KEY_STEPS = ("down", "page_turn", "page_up", "page_down", "list_open", "list_close")
 
 
@@ -110,11 +116,8 @@ def limit_table(data, names):
     for n in names:
         cols += [f"{n} sent", "shortest found", "sent / shortest"]
     lines = header(cols)
-    labels = {"start": "first screen", "down": "Down within a page",
-              "page_turn": "page turn at the page's end", "page_up": "PgUp", "page_down": "PgDn",
-              "list_open": "value list opened", "list_close": "value list closed"}
     for s in LIMIT_STEPS:
-        cells = [labels[s]]
+        cells = [LIMIT_LABELS[s]]
         for n in names:
             sent, short = step_value(data, n, s, "bytes"), step_value(data, n, s, "shortest")
             excess = step_value(data, n, s, "excess")
@@ -133,11 +136,8 @@ def large_table(data, names):
     for n in names:
         cols += [f"{n} sent", "shortest found", "sent / shortest"]
     lines = header(cols)
-    labels = {"start": "first screen", "down": "Down within a page",
-              "down_end": "page turn at the page's end", "page_up": "PgUp", "page_down": "PgDn",
-              "list_open": "value list opened", "list_close": "value list closed"}
-    for s, label in labels.items():
-        cells = [label]
+    for s in ("start", "down", "down_end", "page_up", "page_down", "list_open", "list_close"):
+        cells = [LIMIT_LABELS[s]]
         for n in names:
             x = data["results"][n]["large"]["steps"].get(s, {})
             pairs = [(a, b) for a, b in zip(x.get("sent", []), x.get("shortest", [])) if b]
@@ -315,6 +315,25 @@ def wall_line(data):
             f"and {ratio(net['bootdesk'], net['menuconfig'])} × menuconfig's.")
 
 
+def worst_excess(data):
+    """The highest sent / shortest of any step of ours, at 80 x 25 and on the
+    larger terminal, with where it is; None when nothing was searched."""
+    found = []
+    for n in present(data, OURS):
+        for s in LIMIT_STEPS:
+            e = step_value(data, n, s, "excess")
+            if e is not None:
+                found.append((e, f"{n}, {LIMIT_LABELS[s]}"))
+        large = data["results"][n].get("large") or {}
+        for s, x in large.get("steps", {}).items():
+            pairs = [(a, b) for a, b in zip(x.get("sent", []), x.get("shortest", [])) if b]
+            if pairs:
+                size = " × ".join(str(v) for v in large["size"])
+                found.append((statistics.median(a / b for a, b in pairs),
+                              f"{n}, {LIMIT_LABELS[s]} at {size}"))
+    return max(found) if found else None
+
+
 def target_cells(data):
     """The "now" and "met" cells of the targets that the run measures."""
     v = lambda n, s, k: step_value(data, n, s, k)  # noqa: E731
@@ -335,6 +354,10 @@ def target_cells(data):
         cells["target_rss_now"] = f"{fmt(ours)} KiB ({ratio(ours, theirs)} ×)"
         cells["target_rss_met"] = "yes" if ours <= theirs else "no"
         cells["goal_rss_met"] = "yes" if ours <= theirs * 0.9 else "no"
+    worst = worst_excess(data)
+    if worst:
+        cells["target_bytes_now"] = f"at most {worst[0]:.2f} × ({worst[1]})"
+        cells["target_bytes_met"] = "yes" if worst[0] <= 1.10 else "no"
     libs = data.get("libraries", {})
     if libs:
         loaded = ", ".join(libs["loaded"]) or "none"
