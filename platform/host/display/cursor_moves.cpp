@@ -123,8 +123,7 @@ void CursorMoves::SetModes(bool lineFeeds, bool feedKeepsColumn, bool tabs) {
 // The length of a numbered move, through its table where the numbers fit.
 int CursorMoves::Length(const TermParam& p, int a, int b) const {
   if (!p.Present()) return kNoMove;
-  char tmp[TermParam::kMaxBytes];
-  int n = p.Format(tmp, a, b);
+  int n = p.Length(a, b);
   return n > 0 ? n : kNoMove;
 }
 
