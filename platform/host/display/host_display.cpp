@@ -65,7 +65,7 @@ struct HostDisplay::RowGlyphs {
   const CellGlyph& At(int x) {
     if (!have[x]) {
       glyph[x] = GlyphAt(screen, x, y);
-      attr[x] = screen.At(x, y).attr;
+      attr[x] = screen.CellAt(x, y).attr;
       have[x] = true;
     }
     return glyph[x];
