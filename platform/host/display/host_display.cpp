@@ -262,8 +262,8 @@ void HostDisplay::MarkChanges(RowGlyphs& row, int from, int to, bool* mask) cons
                                         shown[x].attr != row.attr[x]);
     if (!differs) continue;
     mask[x] = true;
-    lo = std::min(lo, x);
-    hi = std::max(hi, x);
+    if (hi < 0) lo = x;  // the columns go left to right
+    hi = x;
   }
   for (bool grew = hi >= 0; grew;) {
     grew = false;
@@ -355,7 +355,7 @@ bool HostDisplay::PlanRow(RowGlyphs& row, int first, int last, bool full) {
   for (int x = first; x <= last; ++x) {
     if (!full && cells[x] == painted[x]) continue;
     painted[x] = cells[x];
-    from = std::min(from, x);
+    if (to < 0) from = x;  // the columns go left to right
     to = x;
   }
   if (to < 0) return false;
@@ -859,7 +859,7 @@ void HostDisplay::PaintRow(RowGlyphs& row, int nextY, int nextX) {
     PaintRowSimply(row);
     return;
   }
-  RowUnit units[kMaxRowUnits];
+  RowUnit* units = rowUnits_;
   int tail = 0;
   int n = RowUnits(row, units, &tail);
   PaintCosts costs(*this, row.y, tail);
@@ -905,7 +905,7 @@ int HostDisplay::TryLooksFirst(const RowUnit* units, int n, int pen, const Paint
     PaintCosts first = costs;
     RowPaint& paint = paints_[2];
     if (!planner_.Plan(units, n, pen, allowed, first, &paint)) continue;
-    RowUnit after[kMaxRowUnits];
+    RowUnit* after = afterUnits_;
     std::copy(units, units + n, after);
     RowPlanner::Apply(paint, after, n);
     PaintCosts rest = costs;

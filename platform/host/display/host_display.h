@@ -151,6 +151,9 @@ class HostDisplay {
   static constexpr int kLeadColumns = 3, kMaxLooksFirst = 3;
   RowPlanner planner_;
   RowPaint paints_[4];
+  // A row's glyphs for the planner, and a copy for a paint weighed after a
+  // first one (kept here: filled afresh for every row).
+  RowUnit rowUnits_[kMaxRowUnits], afterUnits_[kMaxRowUnits];
   // Recent look changes between attributes and their bytes.
   struct ChangeEntry {
     unsigned key = 0;  // from << 8 | to, plus one; 0 for none
