@@ -265,15 +265,15 @@ CursorMoves::Plan CursorMoves::Best(int row, int column, int y, int x, bool cost
   }
   best.cost = CupLength(y, x);
   best.way = best.cost < kNoMove ? kAbsolute : kNoWay;
-  // The ways are weighed by the horizontal parts' costs from the table; the
-  // part of the way chosen is worked out once, at the end.
+  // The ways are weighed by the horizontal parts' costs from the table (which
+  // keeps none past 253 bytes: such a part never beats the absolute move a
+  // terminal we drive has); the part of the way chosen is worked out once,
+  // at the end.
   int bestFrom = -1;
   auto consider = [&](Way way, int extra, const Vertical& v, int from) {
     if (extra + v.cost >= best.cost) return;
     Horizontal h;
     h.cost = AcrossCost(from, x);
-    // (The table keeps no cost beyond its range: a move to be made is weighed afresh.)
-    if (!costOnly && h.cost >= kNoMove) h.cost = Across(from, x, true).cost;
     int cost = extra + v.cost + h.cost;
     if (cost >= best.cost) return;
     best = Plan{cost, way, v, h};
