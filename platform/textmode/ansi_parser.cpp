@@ -34,6 +34,8 @@ void AnsiParser::Write(const uint8_t* bytes, size_t count) {
     uint8_t b = bytes[i];
     if (state_ != State::kText || b < 0x20) {
       Byte(b);
+    } else if (b < 0xA1) {
+      i += PutRun(bytes + i, count - i) - 1;
     } else if (i + 1 < count && screen_.cursorX + 1 < kScreenColumns &&
                stretch_.TakesPair(b, bytes[i + 1])) {
       PutPair(b, bytes[i + 1]);
@@ -260,6 +262,27 @@ void AnsiParser::Put(uint8_t b, bool stretch) {
     EndStretch();
   }
   Advance();
+}
+
+// The bytes from the first on that show as themselves (below the GB2312
+// range) and fit on the cursor's row, written as Put would write them one
+// after the other; how many (at least the first).
+size_t AnsiParser::PutRun(const uint8_t* bytes, size_t count) {
+  int x = screen_.cursorX, y = screen_.cursorY;
+  size_t room = static_cast<size_t>(kScreenColumns - x);
+  size_t n = 1;
+  while (n < count && n < room && bytes[n] >= 0x20 && bytes[n] < 0xA1) ++n;
+  EndStretch();
+  uint8_t attr = screen_.attr;
+  for (size_t k = 0; k < n; ++k) {
+    int c = x + static_cast<int>(k);
+    Detach(c, y);
+    screen_.CellAt(c, y) = TextCell{bytes[k], attr, kShowSingle};
+  }
+  screen_.generation += n;
+  screen_.cursorX = x + static_cast<int>(n) - 1;
+  Advance();
+  return n;
 }
 
 // A GB2312 character whose two bytes fit on the cursor's row, written as

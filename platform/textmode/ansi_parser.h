@@ -42,6 +42,7 @@ class AnsiParser {
   void SyncAttribute();
   int Param(size_t i, int fallback) const;
   void Put(uint8_t b, bool stretch);
+  size_t PutRun(const uint8_t* bytes, size_t count);
   void PutPair(uint8_t lead, uint8_t trail);
   void Advance();
   void LineFeed();

@@ -123,8 +123,7 @@ void CursorMoves::SetModes(bool lineFeeds, bool feedKeepsColumn, bool tabs) {
 // The length of a numbered move, through its table where the numbers fit.
 int CursorMoves::Length(const TermParam& p, int a, int b) const {
   if (!p.Present()) return kNoMove;
-  char tmp[TermParam::kMaxBytes];
-  int n = p.Format(tmp, a, b);
+  int n = p.Length(a, b);
   return n > 0 ? n : kNoMove;
 }
 
@@ -266,21 +265,19 @@ CursorMoves::Plan CursorMoves::Best(int row, int column, int y, int x, bool cost
   }
   best.cost = CupLength(y, x);
   best.way = best.cost < kNoMove ? kAbsolute : kNoWay;
-  auto across = [&](int from) {
-    Horizontal h;
-    if (costOnly) {
-      h.cost = AcrossCost(from, x);
-    } else {
-      h = Across(from, x, true);
-    }
-    return h;
-  };
+  // The ways are weighed by the horizontal parts' costs from the table (which
+  // keeps none past 253 bytes: such a part never beats the absolute move a
+  // terminal we drive has); the part of the way chosen is worked out once,
+  // at the end.
+  int bestFrom = -1;
   auto consider = [&](Way way, int extra, const Vertical& v, int from) {
     if (extra + v.cost >= best.cost) return;
-    Horizontal h = across(from);
+    Horizontal h;
+    h.cost = AcrossCost(from, x);
     int cost = extra + v.cost + h.cost;
     if (cost >= best.cost) return;
     best = Plan{cost, way, v, h};
+    bestFrom = from;
   };
   if (row >= 0) {
     consider(kParts, 0, Upright(row, y), column);
@@ -290,6 +287,7 @@ CursorMoves::Plan CursorMoves::Best(int row, int column, int y, int x, bool cost
     }
   }
   if (!caps_->home.empty()) consider(kHome, static_cast<int>(caps_->home.size()), Upright(0, y), 0);
+  if (!costOnly && bestFrom >= 0) best.h = Across(bestFrom, x, true);
   return best;
 }
 
@@ -305,6 +303,9 @@ int CursorMoves::Cost(int row, int column, int y, int x) const {
   if (row == y && column == x) return 0;
   if (y >= kTableRows || x >= kTableColumns || column >= kTableColumns || row >= kTableRows)
     return std::min(Best(row, column, y, x, true).cost, static_cast<int>(kNoMove));
+  // Along the row: an absolute move or the row's own (home and line feeds
+  // only leave it).
+  if (row == y) return std::min({CupLength(y, x), AcrossCost(column, x), int{kNoMove}});
   int best = CupLength(y, x);
   if (row >= 0) {
     best = std::min(best, UprightCost(row, y) + AcrossCost(column, x));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/host/display/terminal_caps.h"
+#include "platform/textmode/text_screen.h"
 
 namespace qb {
 
@@ -92,7 +93,10 @@ class CursorMoves {
 
   // Lengths of the absolute moves and of whole moves along a row or a
   // column, filled on first use (0: not yet known); the numbered moves.
-  static constexpr int kTableRows = 64, kTableColumns = 128, kCupStrings = 256;
+  // They cover the screen's cells and the column just past its last one
+  // (where a row's write leaves the cursor); a move beyond is weighed afresh.
+  static constexpr int kTableRows = kScreenRows + 1, kTableColumns = kScreenColumns + 1;
+  static constexpr int kCupStrings = 256;
   mutable uint8_t cupLength_[kTableRows][kTableColumns];
   mutable uint8_t acrossCost_[kTableColumns][kTableColumns];
   mutable uint8_t uprightCost_[kTableRows][kTableRows];

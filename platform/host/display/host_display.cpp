@@ -60,28 +60,24 @@ struct HostDisplay::RowGlyphs {
   uint8_t attr[kScreenColumns];
   bool have[kScreenColumns] = {};
   bool mask[kScreenColumns] = {};  // the columns this paint writes
-  GlyphText text[kScreenColumns];
-  bool haveText[kScreenColumns] = {};
 
   // The glyph at column x (a two-column glyph's attribute is its first cell's).
   const CellGlyph& At(int x) {
     if (!have[x]) {
       glyph[x] = GlyphAt(screen, x, y);
-      attr[x] = screen.At(x, y).attr;
+      attr[x] = screen.CellAt(x, y).attr;
       have[x] = true;
     }
     return glyph[x];
   }
-  // The bytes of the glyph at column x, encoded on first use.
-  const GlyphText& Text(const GlyphEncoder& encoder, int x) {
-    if (!haveText[x]) {
-      const CellGlyph& g = At(x);
-      text[x] = g.width == 2 ? encoder.Wide(g.code) : encoder.Narrow(g.code);
-      haveText[x] = true;
-    }
-    return text[x];
-  }
 };
+
+// The bytes of a glyph missing from the cache of TextOf, encoded and kept.
+const GlyphText& HostDisplay::EncodeText(TextEntry& e, const CellGlyph& g) {
+  e.text = g.width == 2 ? encoder_.Wide(g.code) : encoder_.Narrow(g.code);
+  e.key = TextKey(g);
+  return e.text;
+}
 
 HostDisplay::~HostDisplay() {
   Stop();
@@ -117,6 +113,7 @@ bool HostDisplay::Start(FILE* out, FILE* /*in*/) {
   WriteAll(outFd_, caps_.enacs + caps_.smcup + caps_.sgr0 + caps_.rmir + margins + caps_.smkx +
                        caps_.smm + caps_.civis);
   encoder_.Begin(&caps_);
+  for (TextEntry& e : textCache_) e.key = 0;
   for (int a = 0; a < 256; ++a) looks_[a] = LookOf(static_cast<uint8_t>(a), caps_);
   writer_.Begin(&caps_, kMinTerminalRows, kMinTerminalColumns);
   writer_.NoteCursorHidden();
@@ -265,8 +262,8 @@ void HostDisplay::MarkChanges(RowGlyphs& row, int from, int to, bool* mask) cons
                                         shown[x].attr != row.attr[x]);
     if (!differs) continue;
     mask[x] = true;
-    lo = std::min(lo, x);
-    hi = std::max(hi, x);
+    if (hi < 0) lo = x;  // the columns go left to right
+    hi = x;
   }
   for (bool grew = hi >= 0; grew;) {
     grew = false;
@@ -278,7 +275,8 @@ void HostDisplay::MarkChanges(RowGlyphs& row, int from, int to, bool* mask) cons
       grew = true;
     };
     for (int x = lo; x <= hi; ++x) {
-      if (!mask[x]) continue;
+      // A one-column glyph over a one-column cell breaks nothing beside it.
+      if (!mask[x] || (row.At(x).width == 1 && shown[x].width == 1)) continue;
       int start = row.At(x).width == 0 && x > 0 ? x - 1 : x;
       int end = start + (row.At(start).width == 2 ? 1 : 0);
       mark(start);
@@ -298,7 +296,7 @@ void HostDisplay::PaintGlyph(RowGlyphs& row, int x) {
     PaintLastCell(row, x);
     return;
   }
-  const GlyphText& t = row.Text(encoder_, x);
+  const GlyphText& t = TextOf(g);
   writer_.MoveTo(y, x);
   writer_.SetLook(IsBlank(g) ? BlankLook(row.attr[x]) : looks_[row.attr[x]]);
   if (!caps_.smacs.empty()) writer_.SetAcs(t.acs);
@@ -357,7 +355,7 @@ bool HostDisplay::PlanRow(RowGlyphs& row, int first, int last, bool full) {
   for (int x = first; x <= last; ++x) {
     if (!full && cells[x] == painted[x]) continue;
     painted[x] = cells[x];
-    from = std::min(from, x);
+    if (to < 0) from = x;  // the columns go left to right
     to = x;
   }
   if (to < 0) return false;
@@ -491,7 +489,7 @@ int HostDisplay::PaintRepeats(RowGlyphs& row, int x, const bool* mask) {
   // to the next change: that saves the move there.
   int bridge = run;
   while (x + bridge < limit && !mask[x + bridge] && SameGlyph(row, x - 1, x + bridge)) ++bridge;
-  int one = row.Text(encoder_, x - 1).length;
+  int one = TextOf(g).length;
   int repeat = run > 0 ? writer_.RepeatCost(run) : 0;
   bool useful = repeat > 0 && repeat < run * one;
   int count = useful ? run : 0;
@@ -654,7 +652,7 @@ int HostDisplay::PaintRun(RowGlyphs& row, int x, int end, bool paint) {
   for (int c = x; c < end;) {
     const CellGlyph& g = row.At(c);
     int w = g.width == 2 ? 2 : 1;
-    const GlyphText& t = row.Text(encoder_, c);
+    const GlyphText& t = TextOf(g);
     int one = t.length + (g.width == 2 && t.span == 1 ? 1 : 0);
     int same = 1;
     while (w == 1 && c + same < end && SameGlyph(row, c, c + same)) ++same;
@@ -742,7 +740,7 @@ int HostDisplay::RowUnits(RowGlyphs& row, RowUnit* units, int* tailAttr) {
     RowUnit& u = units[v];
     const CellGlyph& g = row.At(u.x);
     if (u.width == (g.width == 2 ? 2 : 1)) {
-      const GlyphText& t = row.Text(encoder_, u.x);
+      const GlyphText& t = TextOf(g);
       u.bytes = static_cast<uint16_t>(t.length + (g.width == 2 && t.span == 1 ? 1 : 0));
     } else {
       u.bytes = static_cast<uint16_t>(PaintRun(row, u.x, u.x + u.width, false));
@@ -862,7 +860,7 @@ void HostDisplay::PaintRow(RowGlyphs& row, int nextY, int nextX) {
     PaintRowSimply(row);
     return;
   }
-  RowUnit units[kMaxRowUnits];
+  RowUnit* units = rowUnits_;
   int tail = 0;
   int n = RowUnits(row, units, &tail);
   PaintCosts costs(*this, row.y, tail);
@@ -912,7 +910,7 @@ int HostDisplay::TryLooksFirst(const RowUnit* units, int n, int pen, const Paint
     PaintCosts first = costs;
     RowPaint& paint = paints_[2];
     if (!planner_.Plan(units, n, pen, allowed, first, &paint)) continue;
-    RowUnit after[kMaxRowUnits];
+    RowUnit* after = afterUnits_;
     std::copy(units, units + n, after);
     RowPlanner::Apply(paint, after, n);
     PaintCosts rest = costs;

@@ -75,6 +75,14 @@ class HostDisplay {
  private:
   // The glyph a paint puts at a column of a row, decoded once per paint.
   struct RowGlyphs;
+  struct TextEntry;
+  // The bytes of a glyph, through a small cache of the glyphs encoded since
+  // the terminal was set up (a screen has few distinct ones).
+  const GlyphText& TextOf(const CellGlyph& g);
+  const GlyphText& EncodeText(TextEntry& e, const CellGlyph& g);
+  static uint32_t TextKey(const CellGlyph& g) {
+    return (static_cast<uint32_t>(g.code) << 1 | (g.width == 2 ? 1u : 0u)) + 1;
+  }
   void TakeSize();
   void TakeOutputModes();
   void ClearAll(const TextScreen& screen);
@@ -143,15 +151,31 @@ class HostDisplay {
   static constexpr int kLeadColumns = 3, kMaxLooksFirst = 3;
   RowPlanner planner_;
   RowPaint paints_[4];
+  // A row's glyphs for the planner, and a copy for a paint weighed after a
+  // first one (kept here: filled afresh for every row).
+  RowUnit rowUnits_[kMaxRowUnits], afterUnits_[kMaxRowUnits];
   // Recent look changes between attributes and their bytes.
   struct ChangeEntry {
     unsigned key = 0;  // from << 8 | to, plus one; 0 for none
     uint16_t cost = 0;
   };
   ChangeEntry changeCache_[256];
+  // Glyphs' bytes, by character and width (see TextOf).
+  struct TextEntry {
+    uint32_t key = 0;  // TextKey, 0 for none
+    GlyphText text;
+  };
+  static constexpr int kTextCacheBits = 9;
+  TextEntry textCache_[1 << kTextCacheBits];
   // During a full paint, the attribute of the screen's commonest blank; -1
   // otherwise.
   int homeAttr_ = -1;
 };
+
+inline const GlyphText& HostDisplay::TextOf(const CellGlyph& g) {
+  uint32_t key = TextKey(g);
+  TextEntry& e = textCache_[(key * 2654435761u) >> (32 - kTextCacheBits)];
+  return e.key == key ? e.text : EncodeText(e, g);
+}
 
 }  // namespace qb

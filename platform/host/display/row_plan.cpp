@@ -231,8 +231,10 @@ void RowPlanner::Expand(int u, int k) {
 
 // A paint that starts with a move to glyph j.
 void RowPlanner::Start(int j, int pen) {
-  State s;
+  State s{};  // no erase, op kMove
   s.pen = static_cast<int16_t>(pen);
+  s.erasePen = -1;
+  s.fromUnit = -1;
   s.cost = costs_->Enter(units_[j].x);
   Offer(j, s);
 }

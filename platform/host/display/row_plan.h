@@ -91,16 +91,18 @@ class RowPlanner {
 
  private:
   static constexpr int kStates = 12;
+  // (No member initializers: the table of them is written before it is
+  // read, and is not cleared for every row; Start makes the first.)
   struct State {
-    int cost = 0;
-    int16_t pen = kEntryPen;
-    int16_t erasePen = -1;  // the pen of the erase the paint is inside, -1 for none
-    uint8_t eraseEnd = 0;   // the glyph that erase ends before
-    bool fresh = false;     // made by an erase at this glyph
-    int16_t fromUnit = -1;  // where it came from: -1 for the start
-    int8_t fromState = 0;
-    RowOp op = RowOp::kMove;  // how (kRepeat: a write and a repeat)
-    uint8_t count = 0;        // kRepeat: glyphs repeated; kErase: its end
+    int cost;
+    int16_t pen;
+    int16_t erasePen;  // the pen of the erase the paint is inside, -1 for none
+    uint8_t eraseEnd;  // the glyph that erase ends before
+    bool fresh;        // made by an erase at this glyph
+    int16_t fromUnit;  // where it came from: -1 for the start
+    int8_t fromState;
+    RowOp op;       // how (kRepeat: a write and a repeat)
+    uint8_t count;  // kRepeat: glyphs repeated; kErase: its end
   };
   int Shade(int pen) const { return pen == kEntryPen ? entryShade_ : shade_[pen]; }
   bool Blank(int v, int pen) const { return units_[v].blank && units_[v].background == Shade(pen); }

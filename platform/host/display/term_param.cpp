@@ -521,6 +521,37 @@ int TermParam::FormatPlain(char* buf, int p1, int p2) const {
   return n;
 }
 
+int TermParam::Length(int p1, int p2) const {
+  if (usable_ && plain_ && p1 >= 0 && p2 >= 0) return PlainLength(p1, p2);
+  char buf[kMaxBytes];
+  return Format(buf, p1, p2);
+}
+
+// What FormatPlain writes for the parameters, counted: the text, and the
+// digits of each parameter printed.
+int TermParam::PlainLength(int p1, int p2) const {
+  int64_t params[9] = {p1, p2};
+  int n = 0;
+  for (const Step& s : steps_) {
+    switch (s.op) {
+      case kText:
+        n += static_cast<int>(s.length);
+        break;
+      case kIncrement:
+        ++params[0];
+        ++params[1];
+        break;
+      case kParam:
+        for (int64_t v = params[s.value]; v >= 10; v /= 10) ++n;
+        ++n;
+        break;
+      default:
+        break;
+    }
+  }
+  return n;
+}
+
 void TermParam::Append(std::string& out, int p1, int p2) const {
   char buf[kMaxBytes];
   out.append(buf, static_cast<size_t>(Format(buf, p1, p2)));

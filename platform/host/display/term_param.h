@@ -27,6 +27,9 @@ class TermParam {
   // The string for the parameters into buf (at least kMaxBytes long); its
   // length, 0 when absent or when these parameters make it too long.
   int Format(char* buf, int p1, int p2 = 0) const;
+  // The length Format gives for the parameters, counted without formatting
+  // where the string is plain.
+  int Length(int p1, int p2 = 0) const;
   static constexpr int kMaxBytes = 64;
 
   // One step of a compiled string.
@@ -42,6 +45,7 @@ class TermParam {
 
  private:
   int FormatPlain(char* buf, int p1, int p2) const;
+  int PlainLength(int p1, int p2) const;
 
   std::string capability_;
   std::vector<Step> steps_;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/textmode/ansi_parser.h"
+#include "platform/textmode/cell_glyph.h"
 #include "tests/platform/display/terminal_model.h"
 #include "tests/support/made_locales.h"
 #include "tests/support/pty_terminal.h"
@@ -143,6 +144,34 @@ TEST_F(DisplayTest, TheLineDrawingSetIsOffAtTheEnd) {
   display.Stop();
   model.Feed(pty.Drain());
   EXPECT_FALSE(model.LineDrawing()) << "after the end";
+  std::setlocale(LC_ALL, "C.UTF-8");
+}
+
+// One character drawn both as a box glyph of one cell and as a GB2312
+// character of two goes out as each: in a GB codeset the first is line
+// drawing, the second the codeset's own bytes, whichever comes first.
+TEST_F(DisplayTest, ACharacterOfOneCellAndOfTwoKeepsTheBytesOfEach) {
+  if (!qbtest::MakeTestLocales() || std::setlocale(LC_ALL, "zh_CN.GBK") == nullptr)
+    GTEST_SKIP() << "no GBK locale could be made";
+  for (const char* row : {"\xC4 x \xA9\xA4", "\xA9\xA4 x \xC4 "}) {
+    qbtest::PtyTerminal pty(80, 24);
+    ASSERT_TRUE(pty.Ok());
+    HostDisplay display;
+    ASSERT_TRUE(display.Start(pty.Out(), pty.In()));
+    screen.Clear(0x07);
+    screen.cursorShape = 0x2000;
+    Write(std::string("\x1b[3;1H") + row);
+    int narrow = row[0] == '\xC4' ? 0 : 5, wide = row[0] == '\xC4' ? 4 : 0;
+    ASSERT_EQ(GlyphAt(screen, narrow, 2).code, U'\u2500');
+    ASSERT_EQ(GlyphAt(screen, narrow, 2).width, 1);
+    ASSERT_EQ(GlyphAt(screen, wide, 2).code, U'\u2500');
+    ASSERT_EQ(GlyphAt(screen, wide, 2).width, 2);
+    std::string painted = WithoutAttributes(Paint(display, pty));
+    EXPECT_NE(painted.find("\xA9\xA4"), std::string::npos) << testing::PrintToString(painted);
+    EXPECT_NE(painted.find("\x1b(0q"), std::string::npos) << testing::PrintToString(painted);
+    display.Stop();
+    pty.Drain();
+  }
   std::setlocale(LC_ALL, "C.UTF-8");
 }
 

@@ -38,7 +38,7 @@ std::string CapabilityOf(const char* term, const char* name) {
 // bytes the evaluator gives for the same string with a no-op in it (which
 // keeps it off that path): from 0 to numbers of many digits, %i or not,
 // parameters in any order, and a negative number, which goes to the
-// evaluator.
+// evaluator. Their lengths, counted without formatting, are those bytes'.
 TEST(TermParam, PlainStringsGiveTheEvaluatorsBytes) {
   const char* strings[][2] = {
       {"\x1b[%i%p1%d;%p2%dH", "\x1b[%i%p1%d;%p2%d%?%;H"},
@@ -50,8 +50,12 @@ TEST(TermParam, PlainStringsGiveTheEvaluatorsBytes) {
     TermParam plain(pair[0]), general(pair[1]);
     ASSERT_TRUE(plain.Present() && general.Present()) << pair[0];
     for (int p1 : {0, 1, 9, 10, 79, 99, 100, 12345, -3})
-      for (int p2 : {0, 7, 80, 1000})
-        EXPECT_EQ(Formatted(plain, p1, p2), Formatted(general, p1, p2)) << pair[0] << " " << p1;
+      for (int p2 : {0, 7, 80, 1000}) {
+        std::string bytes = Formatted(general, p1, p2);
+        EXPECT_EQ(Formatted(plain, p1, p2), bytes) << pair[0] << " " << p1;
+        EXPECT_EQ(plain.Length(p1, p2), static_cast<int>(bytes.size())) << pair[0] << " " << p1;
+        EXPECT_EQ(general.Length(p1, p2), static_cast<int>(bytes.size())) << pair[1] << " " << p1;
+      }
   }
 }
 

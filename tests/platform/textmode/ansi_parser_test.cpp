@@ -1,4 +1,6 @@
 // The console stand-in: short scripts of stream bytes and the screen they leave.
+#include "platform/textmode/ansi_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -212,6 +214,53 @@ TEST_F(AnsiScript, AHalfWrittenOverLeavesTheOtherHalfBlank) {
   con.SetCursorPosition(0x0205);  // row 3, column 6: the second half
   con.WriteCellAtCursor('y', 0x07);
   EXPECT_EQ(Screen().At(4, 2).show, kShowBlank) << "through the BIOS";
+}
+
+// Text written in one piece leaves the screen, its dirty spans, its
+// generation and the cursor as the same bytes written one at a time: runs
+// up to the row's end and on after the wrap, over the halves of GB2312
+// characters and box runs, bytes 0x7F..0xA0, and the bottom row's scroll.
+TEST(AnsiTextRuns, OnePieceShowsWhatByteByByteShows) {
+  const char* scripts[] = {
+      "\x1b[1;75Habcdefghij",
+      "\x1b[2;1H\xd6\xd0\xce\xc4\xd6\xd0\x1b[2;2Hxyz",
+      "\x1b[3;1Ha\x7f\x80\x9f\xa0"
+      "b\x1b[1mbold\x1b[0m",
+      "\x1b[4;1H\xc9\xcd\xcd\xcd"
+      "ab\xbb\xb0\xa1 c",
+      "\x1b[25;70Hwxyz0123456789tail",
+      "\x1b[5;79Hab\rcd\n\x08"
+      "ef",
+  };
+  for (const char* script : scripts) {
+    std::string bytes = script;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    TextScreen whole, single;
+    AnsiParser wholeParser(whole), singleParser(single);
+    whole.ClearDirty();
+    single.ClearDirty();
+    wholeParser.Write(data, bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) singleParser.Write(data + i, 1);
+    for (int y = 0; y < kScreenRows; ++y) {
+      EXPECT_EQ(whole.DirtyFirst(y), single.DirtyFirst(y)) << script << " row " << y;
+      EXPECT_EQ(whole.DirtyLast(y), single.DirtyLast(y)) << script << " row " << y;
+      for (int x = 0; x < kScreenColumns; ++x)
+        EXPECT_TRUE(whole.At(x, y) == single.At(x, y)) << script << " at " << x << "," << y;
+    }
+    EXPECT_EQ(whole.cursorX, single.cursorX) << script;
+    EXPECT_EQ(whole.cursorY, single.cursorY) << script;
+    EXPECT_EQ(whole.generation, single.generation) << script;
+  }
+  // Of the second script: the first character lost its trail to "x", the
+  // second both halves, the third is whole.
+  TextScreen s;
+  AnsiParser parser(s);
+  std::string bytes = scripts[1];
+  parser.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  EXPECT_EQ(s.At(0, 1).show, kShowBlank);
+  EXPECT_EQ(Text(s, 2, 2, 3), "xyz");
+  EXPECT_EQ(s.At(4, 1).show, kShowLead);
+  EXPECT_EQ(s.At(5, 1).show, kShowTrail);
 }
 
 }  // namespace
