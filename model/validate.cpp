@@ -3,9 +3,8 @@
 // absence of any loop that a choice of values could make in the ItemChain.
 #include "model/validate.h"
 
+#include <algorithm>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "model/model_file.h"
@@ -24,9 +23,11 @@ class Checker {
   bool Run();
 
  private:
+  // An item as stored: its head and where the offsets of its values'
+  // nextLink fields are in links_ (from firstLink, linkCount of them).
   struct StoredItem {
     Pos head;
-    std::vector<Pos> linkFields;  // offsets of the nextLink fields of its values
+    size_t firstLink, linkCount;
   };
 
   // Records one broken rule at a file offset.
@@ -45,18 +46,25 @@ class Checker {
   // Checks one stored item; false when its extent leaves the image.
   bool CheckItem(Pos item, StoredItem& stored);
   // One ValueEntry or ListValue: its id, name and command.
-  void CheckValue(Pos value, bool list, std::unordered_set<uint16_t>& ids);
+  void CheckValue(Pos value, bool list);
   // Every nextLink is 0xFFFF or the head of a stored item.
   void CheckLinks();
   // No loop can be reached from the first item over any value's link.
   void CheckNoLoop();
+  // The index in items_ of the item whose head is at offset head, or -1.
+  long IndexOfHead(Pos head) const;
 
   const ImageView& v_;
   std::vector<ModelProblem>* out_;
   bool escape_;
   bool ok_ = true;
+  // The items in file order, so their heads increase; the nextLink field
+  // offsets of all their values; the ids of the values of the item being
+  // checked (a file of 64 KiB holds a few thousand values at most, so a
+  // search of them stays short).
   std::vector<StoredItem> items_;
-  std::unordered_map<Pos, size_t> headIndex_;  // head offset -> index in items_
+  std::vector<Pos> links_;
+  std::vector<uint16_t> valueIds_;
 };
 
 void Checker::CheckCommand(size_t offset, size_t field, const char* name) {
@@ -81,10 +89,13 @@ void Checker::CheckHeader() {
     NeedNul(kGroupNamesOff + kNameFieldSize * g, kNameFieldSize, "groupNames");
 }
 
-void Checker::CheckValue(Pos value, bool list, std::unordered_set<uint16_t>& ids) {
+void Checker::CheckValue(Pos value, bool list) {
   uint16_t id = ValueIdOf(v_, value);
   if (id == 0xFFFF) Fail(value + kValueIdOff, "valueId: 0xFFFF is not allowed");
-  if (!ids.insert(id).second) Fail(value + kValueIdOff, "valueId: not unique within its item");
+  if (std::find(valueIds_.begin(), valueIds_.end(), id) != valueIds_.end())
+    Fail(value + kValueIdOff, "valueId: not unique within its item");
+  else
+    valueIds_.push_back(id);
   NeedNul(value + kValueNameOff, kNameFieldSize, "value displayName");
   if (list)
     CheckCommand(value + kListCommandOff, v_.U8(value + kListCommandSizeOff), "ListValue command");
@@ -94,6 +105,8 @@ void Checker::CheckValue(Pos value, bool list, std::unordered_set<uint16_t>& ids
 
 bool Checker::CheckItem(Pos item, StoredItem& stored) {
   stored.head = item;
+  stored.firstLink = links_.size();
+  stored.linkCount = 0;
   if (!v_.InRange(item, kItemHeadSize)) {
     Fail(item, "SettingItem head reaches past the end of the file");
     return false;
@@ -112,7 +125,7 @@ bool Checker::CheckItem(Pos item, StoredItem& stored) {
     Fail(item + kDefaultIndexOff, "defaultIndex: not below valueCount");
 
   bool list = IsListKind(v_, item);
-  std::unordered_set<uint16_t> valueIds;
+  valueIds_.clear();
   Pos value = item + kItemHeadSize;
   for (uint32_t k = 0; k < count; ++k) {
     size_t size = kValueEntrySize;
@@ -128,8 +141,9 @@ bool Checker::CheckItem(Pos item, StoredItem& stored) {
                        : "ValueEntry reaches past the end of the file");
       return false;
     }
-    CheckValue(value, list, valueIds);
-    stored.linkFields.push_back(value + kNextLinkOff);
+    CheckValue(value, list);
+    links_.push_back(value + kNextLinkOff);
+    ++stored.linkCount;
     value += static_cast<Pos>(size);
   }
   return true;
@@ -137,9 +151,10 @@ bool Checker::CheckItem(Pos item, StoredItem& stored) {
 
 void Checker::CheckLinks() {
   for (const StoredItem& it : items_) {
-    for (Pos field : it.linkFields) {
+    for (size_t k = 0; k < it.linkCount; ++k) {
+      Pos field = links_[it.firstLink + k];
       uint16_t link = v_.U16(field);
-      if (link != kNoLink && headIndex_.count(link) == 0)
+      if (link != kNoLink && IndexOfHead(link) < 0)
         Fail(field, "nextLink: not the offset of a SettingItem");
     }
   }
@@ -160,15 +175,15 @@ void Checker::CheckNoLoop() {
   while (!stack.empty()) {
     Frame& f = stack.back();
     const StoredItem& it = items_[f.item];
-    if (f.next == it.linkFields.size()) {
+    if (f.next == it.linkCount) {
       state[f.item] = kDone;
       stack.pop_back();
       continue;
     }
-    Pos field = it.linkFields[f.next++];
-    auto found = headIndex_.find(v_.U16(field));
-    if (v_.U16(field) == kNoLink || found == headIndex_.end()) continue;
-    size_t to = found->second;
+    Pos field = links_[it.firstLink + f.next++];
+    long found = v_.U16(field) == kNoLink ? -1 : IndexOfHead(v_.U16(field));
+    if (found < 0) continue;
+    size_t to = static_cast<size_t>(found);
     if (state[to] == kOnPath) {
       Fail(field, "nextLink: closes a loop in the ItemChain");
     } else if (state[to] == kUnseen) {
@@ -176,6 +191,12 @@ void Checker::CheckNoLoop() {
       stack.push_back({to, 0});
     }
   }
+}
+
+long Checker::IndexOfHead(Pos head) const {
+  auto at = std::lower_bound(items_.begin(), items_.end(), head,
+                             [](const StoredItem& it, Pos h) { return it.head < h; });
+  return at != items_.end() && at->head == head ? at - items_.begin() : -1;
 }
 
 bool Checker::Run() {
@@ -188,15 +209,15 @@ bool Checker::Run() {
   uint16_t count = ItemCountOf(v_);
   if (count == 0) Fail(kItemCountOff, "itemCount: must be at least 1");
 
-  std::unordered_map<uint16_t, Pos> itemIds;
   Pos item = FirstItem(v_);
   for (uint32_t i = 0; i < count; ++i) {
     StoredItem stored;
     if (!CheckItem(item, stored)) return false;  // later items cannot be found
-    auto [at, fresh] = itemIds.emplace(ItemIdOf(v_, item), item);
-    if (!fresh) Fail(item + kItemIdOff, "itemId: not unique in the file");
-    headIndex_.emplace(item, items_.size());
-    items_.push_back(std::move(stored));
+    uint16_t id = ItemIdOf(v_, item);
+    bool seen = std::any_of(items_.begin(), items_.end(),
+                            [&](const StoredItem& it) { return ItemIdOf(v_, it.head) == id; });
+    if (seen) Fail(item + kItemIdOff, "itemId: not unique in the file");
+    items_.push_back(stored);
     item = NextStoredItem(v_, item);
   }
   if (items_.empty()) return false;
