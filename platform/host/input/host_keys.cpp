@@ -5,10 +5,13 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/terminal/host_wake.h"
@@ -72,6 +75,13 @@ bool KeepsSequence(const KeyString& key, const std::vector<KeyString>& all) {
   return true;
 }
 
+// A hash of a sequence's bytes (FNV-1a), equal for equal sequences.
+uint32_t SequenceHash(const char* bytes, size_t length) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < length; ++i) h = (h ^ static_cast<uint8_t>(bytes[i])) * 16777619u;
+  return h;
+}
+
 // The ncurses key code of a terminfo key capability we use, or 0.
 int CodeOfCapability(const char* name) {
   if (name[0] == 'k' && name[1] == 'f' && name[2] >= '1' && name[2] <= '9') {
@@ -128,10 +138,28 @@ TermInput NamedKey(int code) {
 std::vector<TerminfoKey> TerminfoKeys() {
   std::vector<TerminfoKey> keys;
   std::vector<KeyString> all = KeyStrings();
-  for (const KeyString& key : all) {
-    int code = CodeOfCapability(strnames[key.index]);
-    if (code != 0 && KeepsSequence(key, all))
-      keys.push_back(TerminfoKey{std::string(key.bytes, key.length), code});
+  // Capabilities that share a sequence share its hash: sorted by it, each
+  // key is weighed only against the few others of the same hash.
+  std::vector<std::pair<uint32_t, uint16_t>> order(all.size());
+  for (size_t i = 0; i < all.size(); ++i)
+    order[i] = {SequenceHash(all[i].bytes, all[i].length), static_cast<uint16_t>(i)};
+  std::sort(order.begin(), order.end());
+  std::vector<bool> loses(all.size(), false);
+  for (size_t a = 0; a < order.size();) {
+    size_t b = a + 1;
+    while (b < order.size() && order[b].first == order[a].first) ++b;
+    if (b - a > 1) {
+      std::vector<KeyString> same;
+      for (size_t k = a; k < b; ++k) same.push_back(all[order[k].second]);
+      for (size_t k = a; k < b; ++k)
+        loses[order[k].second] = !KeepsSequence(all[order[k].second], same);
+    }
+    a = b;
+  }
+  for (size_t i = 0; i < all.size(); ++i) {
+    int code = CodeOfCapability(strnames[all[i].index]);
+    if (code != 0 && !loses[i])
+      keys.push_back(TerminfoKey{std::string(all[i].bytes, all[i].length), code});
   }
   return keys;
 }

@@ -1,7 +1,12 @@
 // The key decoder: a small state machine over the bytes a terminal sends.
 #include "platform/host/input/key_decoder.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace qb {
 
@@ -26,9 +31,9 @@ bool IsPrintable(uint8_t b) {
 
 // The sequences of the common terminals, before terminfo adds its own.
 struct Builtin {
-  const char* bytes;
-  TermKey key;
-  uint8_t function;
+  std::string_view bytes{};
+  TermKey key{};
+  uint8_t function = 0;
 };
 constexpr Builtin kBuiltins[] = {
     // Cursor keys, normal and application mode.
@@ -82,6 +87,29 @@ constexpr Builtin kBuiltins[] = {
     {"\x1b[[E", TermKey::Function, 5},
 };
 
+// The built-in sequences sorted by their bytes, for a binary search; where a
+// sequence is listed twice the later entry holds. Sorted when compiled.
+struct SortedBuiltins {
+  std::array<Builtin, std::size(kBuiltins)> items{};
+  size_t count = 0;
+};
+constexpr SortedBuiltins SortBuiltins() {
+  std::array<std::pair<Builtin, size_t>, std::size(kBuiltins)> all{};
+  for (size_t i = 0; i < all.size(); ++i) all[i] = {kBuiltins[i], i};
+  std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+    return a.first.bytes != b.first.bytes ? a.first.bytes < b.first.bytes : a.second < b.second;
+  });
+  SortedBuiltins out;
+  for (const auto& [b, index] : all) {
+    if (out.count > 0 && out.items[out.count - 1].bytes == b.bytes)
+      out.items[out.count - 1] = b;
+    else
+      out.items[out.count++] = b;
+  }
+  return out;
+}
+constexpr SortedBuiltins kSortedBuiltins = SortBuiltins();
+
 // The digit of Alt with it in the eight-bit meta form that xterm sends by
 // default (the eighth bit set: Alt+1 is U+00B1 ... Alt+9 U+00B9, Alt+0
 // U+00B0); 0 for any other character.
@@ -99,12 +127,52 @@ TermInput NamedInput(TermKey key, uint8_t function) {
   return in;
 }
 
-KeyDecoder::KeyDecoder() {
-  for (const Builtin& b : kBuiltins) sequences_[b.bytes] = NamedInput(b.key, b.function);
+// A hash of a sequence's bytes (FNV-1a).
+size_t KeyDecoder::HashOf(std::string_view bytes) {
+  uint32_t h = 2166136261u;
+  for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return h;
+}
+
+// The slot of added_ that holds bytes, or the empty one where they would go.
+KeyDecoder::Added& KeyDecoder::SlotOf(std::string_view bytes) {
+  size_t mask = added_.size() - 1;
+  for (size_t i = HashOf(bytes) & mask;; i = (i + 1) & mask)
+    if (!added_[i].used || added_[i].bytes == bytes) return added_[i];
 }
 
 void KeyDecoder::AddSequence(const std::string& bytes, const TermInput& input) {
-  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == kEsc) sequences_[bytes] = input;
+  if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != kEsc) return;
+  // Kept at most half full, so that a search ends at an empty slot soon.
+  if (2 * (addedCount_ + 1) > added_.size()) {
+    std::vector<Added> old = std::move(added_);
+    added_.assign(std::max<size_t>(64, 2 * old.size()), Added{});
+    for (Added& a : old)
+      if (a.used) SlotOf(a.bytes) = std::move(a);
+  }
+  Added& slot = SlotOf(bytes);
+  if (!slot.used) ++addedCount_;
+  slot = Added{bytes, input, true};
+}
+
+// The input a whole sequence stands for: one added (they hold over the
+// built-in ones), else a built-in one; false when it is none.
+bool KeyDecoder::Lookup(const std::string& bytes, TermInput* input) {
+  if (addedCount_ > 0) {
+    const Added& slot = SlotOf(bytes);
+    if (slot.used) {
+      *input = slot.input;
+      return true;
+    }
+  }
+  const Builtin* first = kSortedBuiltins.items.data();
+  const Builtin* last = first + kSortedBuiltins.count;
+  const Builtin* b =
+      std::lower_bound(first, last, std::string_view(bytes),
+                       [](const Builtin& x, std::string_view v) { return x.bytes < v; });
+  if (b == last || b->bytes != bytes) return false;
+  *input = NamedInput(b->key, b->function);
+  return true;
 }
 
 void KeyDecoder::Feed(const uint8_t* bytes, size_t count, std::vector<TermInput>& out) {
@@ -161,8 +229,9 @@ void KeyDecoder::Ground(uint8_t b, std::vector<TermInput>& out) {
 
 // The whole sequence held: its key, or Unknown.
 void KeyDecoder::FinishSequence(std::vector<TermInput>& out) {
-  auto it = overlong_ ? sequences_.end() : sequences_.find(held_);
-  Emit(out, it != sequences_.end() ? it->second : NamedInput(TermKey::Unknown));
+  TermInput in = NamedInput(TermKey::Unknown);
+  if (!overlong_) Lookup(held_, &in);
+  Emit(out, in);
   state_ = State::kGround;
   held_.clear();
   overlong_ = false;

@@ -9,8 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cwchar>
-#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host/input/host_keymap.h"
@@ -20,7 +21,7 @@ namespace qb {
 class KeyDecoder {
  public:
   // A decoder that knows the common terminals' sequences.
-  KeyDecoder();
+  KeyDecoder() = default;
   // Adds (or replaces) a sequence, such as one terminfo gives for $TERM.
   void AddSequence(const std::string& bytes, const TermInput& input);
   // Decodes bytes; finished inputs are appended to out, a started one is kept.
@@ -41,7 +42,18 @@ class KeyDecoder {
   void EmitHeld(std::vector<TermInput>& out, const std::string& held);
 
   static constexpr size_t kMaxHeld = 64;
-  std::map<std::string, TermInput> sequences_;
+  // The sequences added to the built-in ones (they hold over those), in a
+  // table searched by their hash: a power of two of slots, or none.
+  struct Added {
+    std::string bytes;
+    TermInput input;
+    bool used = false;
+  };
+  std::vector<Added> added_;
+  size_t addedCount_ = 0;
+  static size_t HashOf(std::string_view bytes);
+  Added& SlotOf(std::string_view bytes);
+  bool Lookup(const std::string& bytes, TermInput* input);
   State state_ = State::kGround;
   std::string held_;
   bool overlong_ = false;  // the sequence grew past kMaxHeld: unknown whatever it ends in
