@@ -47,7 +47,8 @@ class Checker {
   bool CheckItem(Pos item, StoredItem& stored);
   // One ValueEntry or ListValue: its id, name and command.
   void CheckValue(Pos value, bool list);
-  // Every nextLink is 0xFFFF or the head of a stored item.
+  // Every nextLink is 0xFFFF or the head of a stored item; notes where each
+  // leads for CheckNoLoop.
   void CheckLinks();
   // No loop can be reached from the first item over any value's link.
   void CheckNoLoop();
@@ -64,6 +65,7 @@ class Checker {
   // search of them stays short).
   std::vector<StoredItem> items_;
   std::vector<Pos> links_;
+  std::vector<long> linkTargets_;  // per link, the index of its item, -1 for none
   std::vector<uint16_t> valueIds_;
 };
 
@@ -150,12 +152,18 @@ bool Checker::CheckItem(Pos item, StoredItem& stored) {
 }
 
 void Checker::CheckLinks() {
-  for (const StoredItem& it : items_) {
+  linkTargets_.assign(links_.size(), -1);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const StoredItem& it = items_[i];
     for (size_t k = 0; k < it.linkCount; ++k) {
       Pos field = links_[it.firstLink + k];
       uint16_t link = v_.U16(field);
-      if (link != kNoLink && IndexOfHead(link) < 0)
-        Fail(field, "nextLink: not the offset of a SettingItem");
+      if (link == kNoLink) continue;
+      // Most links lead to the next item: look there before searching.
+      bool next = i + 1 < items_.size() && items_[i + 1].head == link;
+      long to = next ? static_cast<long>(i + 1) : IndexOfHead(link);
+      linkTargets_[it.firstLink + k] = to;
+      if (to < 0) Fail(field, "nextLink: not the offset of a SettingItem");
     }
   }
 }
@@ -180,8 +188,9 @@ void Checker::CheckNoLoop() {
       stack.pop_back();
       continue;
     }
-    Pos field = links_[it.firstLink + f.next++];
-    long found = v_.U16(field) == kNoLink ? -1 : IndexOfHead(v_.U16(field));
+    size_t link = it.firstLink + f.next++;
+    Pos field = links_[link];
+    long found = linkTargets_[link];
     if (found < 0) continue;
     size_t to = static_cast<size_t>(found);
     if (state[to] == kOnPath) {

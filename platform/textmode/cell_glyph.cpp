@@ -1,6 +1,8 @@
 // Cell decoding: code page 437 glyphs, GB2312 characters and box lines.
 #include "platform/textmode/cell_glyph.h"
 
+#include <algorithm>
+
 #include "platform/textmode/cell_pairing.h"
 
 namespace qb {
@@ -38,18 +40,21 @@ char32_t Cp437ToUnicode(uint8_t b) {
 
 // Decodes a cell by how it was written; halves without their partner show blank.
 CellGlyph GlyphAt(const TextScreen& screen, int x, int y) {
-  const TextCell& cell = screen.At(x, y);
+  // One clamp for the cell and its neighbours, as At clamps each.
+  x = std::clamp(x, 0, kScreenColumns - 1);
+  const TextCell* row = screen.Row(y);
+  const TextCell& cell = row[x];
   CellGlyph g;
   switch (cell.show) {
     case kShowLead:
-      if (x + 1 < kScreenColumns && screen.At(x + 1, y).show == kShowTrail) {
-        char32_t c = Gb2312ToUnicode(cell.ch, screen.At(x + 1, y).ch);
+      if (x + 1 < kScreenColumns && row[x + 1].show == kShowTrail) {
+        char32_t c = Gb2312ToUnicode(cell.ch, row[x + 1].ch);
         g.code = c ? c : U'\uFF1F';  // unassigned pair: a full-width question mark
         g.width = 2;
       }
       return g;
     case kShowTrail:
-      if (x > 0 && screen.At(x - 1, y).show == kShowLead) g.width = 0;
+      if (x > 0 && row[x - 1].show == kShowLead) g.width = 0;
       return g;
     case kShowBlank:
       return g;

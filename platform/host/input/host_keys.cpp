@@ -92,8 +92,9 @@ int CodeOfCapability(const char* name) {
       return 0;
     return n <= 24 ? KEY_F(n) : 0;
   }
+  if (name[0] != 'k') return 0;
   for (const KeyCapability& key : kOtherKeys)
-    if (std::strcmp(name, key.name) == 0) return key.code;
+    if (name[1] == key.name[1] && std::strcmp(name, key.name) == 0) return key.code;
   return 0;
 }
 
