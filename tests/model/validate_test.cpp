@@ -266,14 +266,18 @@ TEST(Validate, EachBrokenRuleIsReportedAtItsOffset) {
 
 TEST(Validate, LoopThroughAValueThatIsNotCurrent) {
   // The current values give a chain that ends, but the other value of the
-  // last item links back: choosing it would make the chain loop.
-  ImageModel m = ChainModel(3);
-  m.items[2].values[1].link = 1;
-  Built b = BuildModelImage(m);
-  std::vector<ModelProblem> problems;
-  EXPECT_FALSE(ValidateModelImage(b.View(), ProgramKind::Livedsk, &problems));
-  ASSERT_EQ(problems.size(), 1u) << Describe(problems);
-  EXPECT_EQ(problems[0].offset, b.value[2][1] + kNextLinkOff);
+  // last item links back: choosing it would make the chain loop. Back to the
+  // middle item or to the first, the loop is the one problem (the first item
+  // is a stored item like any other).
+  for (int back : {1, 0}) {
+    ImageModel m = ChainModel(3);
+    m.items[2].values[1].link = back;
+    Built b = BuildModelImage(m);
+    std::vector<ModelProblem> problems;
+    EXPECT_FALSE(ValidateModelImage(b.View(), ProgramKind::Livedsk, &problems));
+    ASSERT_EQ(problems.size(), 1u) << "back to item " << back << "\n" << Describe(problems);
+    EXPECT_EQ(problems[0].offset, b.value[2][1] + kNextLinkOff);
+  }
 }
 
 TEST(Validate, ImageOf64KiBIsRefused) {

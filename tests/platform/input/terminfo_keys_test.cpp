@@ -99,7 +99,8 @@ TEST(TerminfoKeys, SharedSequencesGoWhereNcursesPutsThem) {
   dir.Write("keys.src",
             "qb-shared|keys that share sequences, cols#80, lines#24, cup=\\E[%i%p1%d;%p2%dH,"
             " kf15=\\E[28~, khlp=\\E[28~, kcbt=\\E[Z, kf14=\\E[Z, kend=\\E[4~, kslt=\\E[4~,"
-            " kf1=\\EOP, kxP=\\EOPQ, kf2=\\EOQ, kcuu1=\\EOA, kUP=\\EOA,\n");
+            " kf1=\\EOP, kxP=\\EOPQ, kf2=\\EOQ, kcuu1=\\EOA, kUP=\\EOA,"
+            " kbs=\\E[99~, kdch1=\\E[99~,\n");
   std::string tic = "tic -x -o '" + dir.path() + "' '" + (dir / "keys.src") + "' 2>/dev/null";
   ASSERT_EQ(std::system(tic.c_str()), 0) << "tic could not compile the entry";
   setenv("TERMINFO", dir.path().c_str(), 1);
@@ -109,11 +110,12 @@ TEST(TerminfoKeys, SharedSequencesGoWhereNcursesPutsThem) {
   EXPECT_EQ(c.ours, c.theirs);
   std::set<Binding> expected = {
       {KEY_F(14), "\x1b[Z"},  // key_f14 sorts after key_btab
-      {KEY_F(1), "\x1bOP"},
-      {KEY_F(2), "\x1bOQ"},
-      {KEY_UP, "\x1bOA"},  // an extended capability never takes a sequence over
+      {KEY_F(1), "\x1bOP"},  {KEY_F(2), "\x1bOQ"},
+      {KEY_UP, "\x1bOA"},    // an extended capability never takes a sequence over
+      {KEY_DC, "\x1b[99~"},  // key_dc sorts after key_backspace, which comes first
   };
-  EXPECT_EQ(c.ours, expected) << "F15 (key_help sorts after it) and End (key_select) take none";
+  EXPECT_EQ(c.ours, expected)
+      << "F15 (key_help sorts after it), End (key_select) and Backspace (key_dc) take none";
 }
 
 }  // namespace
