@@ -3,7 +3,9 @@
 # screen of LIVEDSK, of BOOTDESK and of BOOTDESK's gap mode shows the keys of
 # the active mode in a framed box (against golden captures); the key that
 # closes it does nothing else and the terminal shows, colours included,
-# exactly what it showed before (a blank counts by its background).
+# exactly what it showed before (a blank counts by its background). The
+# settings screen also shows the same under terminal entries whose moves
+# tmux takes differently (xterm's repeats, ansi's tab sequence).
 # Usage: e2e_keys.sh BIN_DIR EXAMPLES_DIR GOLDEN_DIR
 # With QB_UPDATE_GOLDEN=1 the captures are written to GOLDEN_DIR instead.
 set -euo pipefail
@@ -92,5 +94,24 @@ qb_keys Right Enter
 qb_wait_for "对打印纸"
 check_overlay gap_keys Enter
 qb_capture | grep -qF "ESC :条目" && qb_fail "gap: Enter after the overlay opened the value list"
+
+# ---- BOOTDESK under ansi's entry, whose tab is a sequence (CSI I) that tmux
+# ignores: the settings screen shows as under the default entry ----
+dir=$(folder ansi QB2480C.STA QB2480Q.STA QB2480G.GAP)
+shown=()
+for term in "" ansi; do
+  rm -f "$dir/BOOTDESK.DEF"
+  qb_start "$dir" 80 25 "${term:+TERM=$term }'$bin/bootdesk'"
+  qb_wait_for "选择您需要设置的打印机"
+  qb_keys Enter
+  qb_wait_for "选择打印机模式"
+  qb_keys Enter
+  qb_wait_for "F4:改变接口"
+  shown+=("$(qb_capture)")
+done
+[ "${shown[0]}" = "${shown[1]}" ] || {
+  qb_fail "bootdesk under TERM=ansi: the settings screen differs from the one under tmux's entry"
+  diff <(echo "${shown[0]}") <(echo "${shown[1]}") || true
+}
 
 qb_finish

@@ -110,7 +110,9 @@ void CursorMoves::SetSize(int rows, int columns) {
 }
 
 void CursorMoves::SetModes(bool lineFeeds, bool feedKeepsColumn, bool tabs) {
-  tabs = tabs && !caps_->ht.empty() && caps_->initTabs > 0;
+  // Only a plain tab byte: a tab sent as a sequence (ansi's CSI I) is
+  // ignored by some terminals that take such entries, tmux among them.
+  tabs = tabs && caps_->ht == "\t" && caps_->initTabs > 0;
   if (tabs != tabs_) std::memset(acrossCost_, 0, sizeof acrossCost_);
   std::memset(uprightCost_, 0, sizeof uprightCost_);
   lineFeeds_ = lineFeeds;

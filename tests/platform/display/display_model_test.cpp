@@ -244,6 +244,10 @@ TEST(DisplayBytes, EachTechniqueSavesItsBytesAndKeepsTheScreen) {
        "\x1b[31;44m", ""},
       {"a tab over text to the next stop", "xterm-256color", 80, "\x1b[8;1H" + std::string(40, 'x'),
        "\x1b[8;1Ha\x1b[8;17Hb", 12, "\t", ""},
+      // A tab sent as a sequence (ansi's CSI I) is one that some terminals,
+      // tmux among them, ignore: only a plain tab byte moves to a stop.
+      {"no tab where the terminal's tab is a sequence", "ansi", 80,
+       "\x1b[8;1H" + std::string(40, 'x'), "\x1b[8;1Ha\x1b[8;9Hb", 20, "", "\x1b[I"},
       {"a line feed keeps its column", "xterm-256color", 80, "", "\x1b[9;41Ha\x1b[10;41Hb", 12,
        "a\n\bb", ""},
       {"an unchanged GB2312 character between two changes not written again", "xterm-256color", 80,

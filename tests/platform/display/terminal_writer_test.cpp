@@ -83,8 +83,9 @@ TEST(TerminalWriter, EachMoveIsTheShortestTheTerminalHas) {
   }
 }
 
-// A terminal whose tab is a sequence and whose cud1 is not a line feed: tabs
-// are weighed by their length, and cud1 keeps its column whatever the tty does.
+// A terminal whose tab is a sequence and whose cud1 is not a line feed: its
+// tab is not used (some terminals that take such entries ignore it), and cud1
+// keeps its column whatever the tty does.
 TEST(TerminalWriter, MovesWeighTheTerminalsOwnStrings) {
   TerminalCaps caps = CapsOf("ansi");
   struct Case {
@@ -93,7 +94,7 @@ TEST(TerminalWriter, MovesWeighTheTerminalsOwnStrings) {
   } cases[] = {
       {4, 10, 5, 10, "\x1b[B"},
       {4, 0, 4, 16, "\x1b[17G"},
-      {4, 0, 4, 8, "\x1b[I"},
+      {4, 0, 4, 8, "\x1b[9G"},
   };
   Collected out;
   for (const Case& c : cases) {
