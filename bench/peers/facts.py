@@ -31,10 +31,12 @@ def libraries_loaded(prog, tmp):
     return {"loaded": sorted(set(loaded)), "dlopened": sorted(set(opened))}
 
 
-def tool_output(cmd, timeout=10):
-    """What a command prints (stdout), or "" when it cannot run."""
+def tool_output(cmd, timeout=10, keep_indent=False):
+    """What a command prints (stdout), or "" when it cannot run; keep_indent
+    keeps the first line's leading blanks (a table's alignment)."""
     try:
-        return subprocess.run(cmd, capture_output=True, text=True, timeout=timeout).stdout.strip()
+        out = subprocess.run(cmd, capture_output=True, text=True, timeout=timeout).stdout
+        return out.strip("\n").rstrip() if keep_indent else out.strip()
     except (OSError, subprocess.SubprocessError):
         return ""
 
@@ -73,7 +75,7 @@ def other_benches(build):
     out = {}
     for name in ("bench_send", "bench_catalogue"):
         exe = build / "bin" / name
-        out[name] = tool_output([str(exe)], timeout=300) if exe.exists() else ""
+        out[name] = tool_output([str(exe)], timeout=300, keep_indent=True) if exe.exists() else ""
     return out
 
 

@@ -12,7 +12,7 @@ The search models xterm (vt.py): on another TERM only the bytes are given.
 
 Usage: limits.py [--build DIR] [--term TERM] [--size 80x25] [--only NAME...]
                  [--no-search] [--dump DIR] [--json FILE] [--callgrind [DIR]]
---dump writes each step's screens and bytes (NAME-SIZE-NN-STEP.json) for a
+--dump writes each step's screens and bytes (NAME-TERM-SIZE-NN-STEP.json) for a
 search run later without the programs (shortest.py FILE...). --callgrind
 [DIR] runs the programs under callgrind instead and gives the instructions
 per step (the median of the step's samples) in place of the limit.
@@ -84,6 +84,8 @@ class Run:
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         self.master = master
         self.screen = vt.Screen(cols, rows)
+        self.name = os.path.basename(argv[-1])
+        self.seen = b""
         self.proc = subprocess.Popen(
             argv, cwd=cwd, env=env, stdin=slave, stdout=slave, stderr=slave,
             start_new_session=True, close_fds=True,
@@ -111,12 +113,19 @@ class Run:
         return out
 
     def step(self, keys):
-        """Sends keys; (screen state before, bytes the program wrote)."""
+        """Sends keys; (screen state before, bytes the program wrote). A
+        program that has ended (a terminal it cannot drive, a size it refuses
+        to work at) ends the run with what it said."""
         state = shortest.state_of(self.screen)
+        if self.proc.poll() is not None:
+            said = self.seen.decode("utf-8", "replace").strip()[-300:]
+            sys.exit(f"{self.name} ended (status {self.proc.returncode}) before the script did: "
+                     f"{said}")
         if keys:
             os.write(self.master, keys)
         data = self.settle(self.slow * (5.0 if not keys else 2.0),
                            self.slow * (0.6 if not keys else 0.2))
+        self.seen = (self.seen + data)[-4096:]
         return state, data
 
     def end(self):
@@ -204,7 +213,7 @@ def measure(name, argv, cwd, env, cols, rows, search, dump, callgrind=None):
         out.setdefault(step, []).append((len(paint), limit))
         if dump:
             dump.mkdir(parents=True, exist_ok=True)
-            (dump / f"{name}-{cols}x{rows}-{n:02d}-{step}.json").write_text(json.dumps(
+            (dump / f"{name}-{env['TERM']}-{cols}x{rows}-{n:02d}-{step}.json").write_text(json.dumps(
                 {"program": name, "step": step, "state": state, "after": after,
                  "sent": paint.decode("utf-8", "surrogateescape")}, ensure_ascii=False))
     run.end()
@@ -217,12 +226,24 @@ def span(xs):
     return f"{lo}" if lo == hi else f"{lo}–{hi}"
 
 
+def size_of(text):
+    """COLSxROWS as a pair of numbers, at least 80 x 24 (the programs show only
+    a notice on a smaller terminal)."""
+    m = re.fullmatch(r"(\d+)x(\d+)", text)
+    if not m or int(m.group(1)) < 80 or int(m.group(2)) < 24:
+        raise argparse.ArgumentTypeError(f"{text!r}: want COLSxROWS, at least 80x24")
+    return int(m.group(1)), int(m.group(2))
+
+
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--build", default="build")
-    ap.add_argument("--term", default="xterm-256color")
-    ap.add_argument("--size", default="80x25")
-    ap.add_argument("--only", nargs="*", default=["bootdesk", "livedsk"])
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0].replace("\n", " "))
+    ap.add_argument("--build", default="build", help="the build folder (default build)")
+    ap.add_argument("--term", default="xterm-256color",
+                    help="TERM for the programs; the search runs on xterm's entries only")
+    ap.add_argument("--size", default="80x25", type=size_of,
+                    help="the terminal's columns x rows (at least 80x24)")
+    ap.add_argument("--only", nargs="*", default=["bootdesk", "livedsk"],
+                    help="the programs to run (default both)")
     ap.add_argument("--no-search", action="store_true", help="the bytes only")
     ap.add_argument("--dump", help="folder for the steps' screens and bytes")
     ap.add_argument("--json", help="file for the figures")
@@ -231,7 +252,7 @@ def main():
                          "the dumps are kept in DIR/NAME when given (cg.out.N: dump N)")
     args = ap.parse_args()
     build = Path(args.build).resolve()
-    cols, rows = (int(v) for v in args.size.split("x"))
+    cols, rows = args.size
     search = not args.no_search and args.term.startswith("xterm") and args.callgrind is None
     results = {}
     with tempfile.TemporaryDirectory(prefix="qb-limits-") as t:

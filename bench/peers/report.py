@@ -315,6 +315,17 @@ def wall_line(data):
             f"and {ratio(net['bootdesk'], net['menuconfig'])} × menuconfig's.")
 
 
+def worst_send(text):
+    """The highest wall-time ratio of our send to a plain one in bench_send's
+    table, with the line it stands on; None when the table is missing."""
+    found = []
+    for line in text.splitlines():
+        m = re.match(r"(.*?)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)\s*$", line)
+        if m:
+            found.append((float(m.group(5)), m.group(1).strip()))
+    return max(found) if found else None
+
+
 def worst_excess(data):
     """The highest sent / shortest of any step of ours, at 80 x 25 and on the
     larger terminal, with where it is; None when nothing was searched."""
@@ -354,6 +365,10 @@ def target_cells(data):
         cells["target_rss_now"] = f"{fmt(ours)} KiB ({ratio(ours, theirs)} ×)"
         cells["target_rss_met"] = "yes" if ours <= theirs else "no"
         cells["goal_rss_met"] = "yes" if ours <= theirs * 0.9 else "no"
+    send = worst_send(data["benches"].get("bench_send", ""))
+    if send:
+        cells["target_send_now"] = f"at most {send[0]:.2f} × in wall time ({send[1]})"
+        cells["target_send_met"] = "yes" if send[0] <= 2 else "no"
     worst = worst_excess(data)
     if worst:
         cells["target_bytes_now"] = f"at most {worst[0]:.2f} × ({worst[1]})"
@@ -380,7 +395,7 @@ def target_cells(data):
 
 def code_block(text):
     """Text shown as it was printed."""
-    return "```\n" + (text.strip() or "(not run)") + "\n```"
+    return "```\n" + (text.strip("\n") or "(not run)") + "\n```"
 
 
 def machine_line(data):
