@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -75,13 +76,6 @@ bool KeepsSequence(const KeyString& key, const std::vector<KeyString>& all) {
   return true;
 }
 
-// A hash of a sequence's bytes (FNV-1a), equal for equal sequences.
-uint32_t SequenceHash(const char* bytes, size_t length) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < length; ++i) h = (h ^ static_cast<uint8_t>(bytes[i])) * 16777619u;
-  return h;
-}
-
 // The ncurses key code of a terminfo key capability we use, or 0.
 int CodeOfCapability(const char* name) {
   if (name[0] == 'k' && name[1] == 'f' && name[2] >= '1' && name[2] <= '9') {
@@ -143,7 +137,8 @@ std::vector<TerminfoKey> TerminfoKeys() {
   // key is weighed only against the few others of the same hash.
   std::vector<std::pair<uint32_t, uint16_t>> order(all.size());
   for (size_t i = 0; i < all.size(); ++i)
-    order[i] = {SequenceHash(all[i].bytes, all[i].length), static_cast<uint16_t>(i)};
+    order[i] = {SequenceHash(std::string_view(all[i].bytes, all[i].length)),
+                static_cast<uint16_t>(i)};
   std::sort(order.begin(), order.end());
   std::vector<bool> loses(all.size(), false);
   for (size_t a = 0; a < order.size();) {

@@ -127,8 +127,7 @@ TermInput NamedInput(TermKey key, uint8_t function) {
   return in;
 }
 
-// A hash of a sequence's bytes (FNV-1a).
-size_t KeyDecoder::HashOf(std::string_view bytes) {
+uint32_t SequenceHash(std::string_view bytes) {
   uint32_t h = 2166136261u;
   for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
   return h;
@@ -137,7 +136,7 @@ size_t KeyDecoder::HashOf(std::string_view bytes) {
 // The slot of added_ that holds bytes, or the empty one where they would go.
 KeyDecoder::Added& KeyDecoder::SlotOf(std::string_view bytes) {
   size_t mask = added_.size() - 1;
-  for (size_t i = HashOf(bytes) & mask;; i = (i + 1) & mask)
+  for (size_t i = SequenceHash(bytes) & mask;; i = (i + 1) & mask)
     if (!added_[i].used || added_[i].bytes == bytes) return added_[i];
 }
 

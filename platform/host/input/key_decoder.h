@@ -51,7 +51,6 @@ class KeyDecoder {
   };
   std::vector<Added> added_;
   size_t addedCount_ = 0;
-  static size_t HashOf(std::string_view bytes);
   Added& SlotOf(std::string_view bytes);
   bool Lookup(const std::string& bytes, TermInput* input);
   State state_ = State::kGround;
@@ -62,5 +61,8 @@ class KeyDecoder {
 
 // The named key of a TermKey, as an input.
 TermInput NamedInput(TermKey key, uint8_t function = 0);
+
+// A hash of a key sequence's bytes (FNV-1a), equal for equal sequences.
+uint32_t SequenceHash(std::string_view bytes);
 
 }  // namespace qb
